@@ -1,0 +1,33 @@
+# Warnings are errors for our own code only; third-party headers are included as
+# system headers so their warnings never break the build.
+set(VELMAR_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+# velmar_module(NAME DIR [DEPS ...]): one static library per folder of src/.
+# Every .cpp in the folder belongs to it, so adding a file pair needs no CMake edit.
+function(velmar_module name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_compile_options(${name} PRIVATE ${VELMAR_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    # A folder whose first file pair has not been written yet.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# velmar_test(NAME SOURCES... LIBS ...): a GoogleTest program registered with CTest.
+function(velmar_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${VELMAR_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VELMAR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VELMAR_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,157 @@
+// The component registry: every component type that scene files can name, with its
+// factory, its field table (what a scene file may set, and what a copy carries over)
+// and its control operations (what a button or an event relay may call by name).
+//
+// A type describes itself in a static `reflect` function:
+//
+//   void GameManager::reflect(TypeBuilder<GameManager>& t) {
+//       t.field("mainCam", &GameManager::mainCam);
+//       t.control("HandleNos", &GameManager::HandleNos);
+//   }
+//
+// and each module registers its types in one function (registry.add<GameManager>(
+// "GameManager")). Field values are read from JSON through FieldCodec<T>; references to
+// objects and components are paths resolved once the whole scene is built.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/field_codec.h"
+
+namespace velmar {
+
+// The argument of a control operation: none, or one string, int, float or bool.
+enum class ArgKind { None, String, Int, Float, Bool };
+std::string_view argKindName(ArgKind kind);
+
+struct ControlArg {
+    ArgKind kind = ArgKind::None;
+    std::string s;
+    int i = 0;
+    float f = 0;
+    bool b = false;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(Component&, const nlohmann::json&, FieldContext&)> read;
+    std::function<void(const Component& source, Component& target, const Remap&)> copy;
+};
+
+struct ControlInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const ControlArg&)> invoke;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<ControlInfo> controls;
+
+    const FieldInfo* field(std::string_view fieldName) const;
+    const ControlInfo* control(std::string_view opName, ArgKind arg) const;
+    std::vector<const ControlInfo*> controls_named(std::string_view opName) const;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(ComponentType& type) : type_(type) {}
+
+    template <class C, class M>
+    TypeBuilder& field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        type_.fields.push_back(FieldInfo{
+            std::move(name),
+            [member](Component& c, const nlohmann::json& j, FieldContext& ctx) {
+                FieldCodec<M>::read(static_cast<T&>(c).*member, j, ctx);
+            },
+            [member](const Component& s, Component& d, const Remap& remap) {
+                FieldCodec<M>::copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member, remap);
+            }});
+        return *this;
+    }
+
+    template <class C>
+    TypeBuilder& control(std::string name, void (C::*op)()) {
+        return add(std::move(name), ArgKind::None,
+                   [op](Component& c, const ControlArg&) { (static_cast<T&>(c).*op)(); });
+    }
+    template <class C>
+    TypeBuilder& control(std::string name, void (C::*op)(std::string)) {
+        return add(std::move(name), ArgKind::String,
+                   [op](Component& c, const ControlArg& a) { (static_cast<T&>(c).*op)(a.s); });
+    }
+    template <class C>
+    TypeBuilder& control(std::string name, void (C::*op)(const std::string&)) {
+        return add(std::move(name), ArgKind::String,
+                   [op](Component& c, const ControlArg& a) { (static_cast<T&>(c).*op)(a.s); });
+    }
+    template <class C>
+    TypeBuilder& control(std::string name, void (C::*op)(int)) {
+        return add(std::move(name), ArgKind::Int,
+                   [op](Component& c, const ControlArg& a) { (static_cast<T&>(c).*op)(a.i); });
+    }
+    template <class C>
+    TypeBuilder& control(std::string name, void (C::*op)(float)) {
+        return add(std::move(name), ArgKind::Float,
+                   [op](Component& c, const ControlArg& a) { (static_cast<T&>(c).*op)(a.f); });
+    }
+    template <class C>
+    TypeBuilder& control(std::string name, void (C::*op)(bool)) {
+        return add(std::move(name), ArgKind::Bool,
+                   [op](Component& c, const ControlArg& a) { (static_cast<T&>(c).*op)(a.b); });
+    }
+
+private:
+    TypeBuilder& add(std::string name, ArgKind kind, std::function<void(Component&, const ControlArg&)> fn) {
+        type_.controls.push_back(ControlInfo{std::move(name), kind, std::move(fn)});
+        return *this;
+    }
+    ComponentType& type_;
+};
+
+template <class T>
+concept Reflected = requires(TypeBuilder<T>& b) { T::reflect(b); };
+
+class ComponentRegistry {
+public:
+    static ComponentRegistry& global();  // the one the game and the scene loader use
+
+    template <class T>
+    const ComponentType& add(std::string name) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto type = std::make_unique<ComponentType>();
+        type->name = std::move(name);
+        type->type = typeid(T);
+        type->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        if constexpr (Reflected<T>) {
+            TypeBuilder<T> builder(*type);
+            T::reflect(builder);
+        }
+        return insert(std::move(type));
+    }
+
+    const ComponentType* find(std::string_view name) const;
+    const ComponentType* find(std::type_index type) const;
+    std::vector<std::string> names() const;  // sorted, for error messages
+
+private:
+    const ComponentType& insert(std::unique_ptr<ComponentType> type);
+    std::vector<std::unique_ptr<ComponentType>> types_;
+    std::unordered_map<std::string, ComponentType*> byName_;
+    std::unordered_map<std::type_index, ComponentType*> byType_;
+};
+
+}  // namespace velmar

@@ -1,0 +1,52 @@
+// The two clocks and the shared time scale.
+//
+// Real time runs with the wall clock (or the headless virtual clock, exactly 1/60 s a
+// frame). Game time is the frame delta, clamped to at most 1/3 s, times the time
+// scale: slow motion (0.1) and pauses (0) slow it, real time never. Physics runs in
+// fixed steps of 0.02 s of game time, as many as the game time that passed asks for.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace velmar {
+
+class Time {
+public:
+    static constexpr double kFixedStep = 0.02;         // seconds of game time
+    static constexpr double kMaximumDelta = 1.0 / 3.0;  // frame delta clamp
+
+    double realTime() const { return realTime_; }     // real seconds since start
+    double gameTime() const { return gameTime_; }     // game seconds since start
+    float deltaTime() const {                         // game seconds of this frame
+        return inFixedStep_ ? static_cast<float>(kFixedStep) : static_cast<float>(delta_);
+    }
+    float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+    float fixedDeltaTime() const { return static_cast<float>(kFixedStep); }
+    std::uint64_t frameCount() const { return frame_; }  // frames begun so far
+    bool inFixedStep() const { return inFixedStep_; }
+
+    float timeScale() const { return scale_; }
+    void setScale(float scale);  // clamped to >= 0; the observer hears real changes
+
+    // The trace hears every change of the time scale.
+    void setScaleObserver(std::function<void(float)> observer) { observer_ = std::move(observer); }
+
+    // Frame loop only: advances the clocks by one frame of `realDelta` seconds and
+    // returns how many fixed steps that frame owes.
+    int beginFrame(double realDelta);
+    void setInFixedStep(bool on) { inFixedStep_ = on; }
+
+private:
+    double realTime_ = 0;
+    double gameTime_ = 0;
+    double delta_ = 0;
+    double unscaledDelta_ = 0;
+    double fixedAccumulator_ = 0;
+    float scale_ = 1;
+    std::uint64_t frame_ = 0;
+    bool inFixedStep_ = false;
+    std::function<void(float)> observer_;
+};
+
+}  // namespace velmar

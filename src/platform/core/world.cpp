@@ -1,0 +1,406 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/app/log.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/game_object.h"
+
+namespace velmar {
+
+GameObject* findInRoots(const std::vector<GameObject*>& roots, std::string_view path);
+
+World::World()
+    : sequences_(SequenceScheduler::Clocks{[this] { return time_.realTime(); },
+                                           [this] { return time_.gameTime(); },
+                                           [this] { return time_.frameCount(); }}) {}
+
+World::~World() {
+    // Tear everything down with its callbacks, so behaviours can unsubscribe.
+    while (!roots_.empty()) destroyImmediate(roots_.back().get());
+}
+
+// ---- objects ---------------------------------------------------------------------
+
+GameObject* World::createObject(std::string name, GameObject* parent) {
+    std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name)));
+    GameObject* o = object.get();
+    o->parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(std::move(object));
+    } else {
+        roots_.push_back(std::move(object));
+    }
+    return o;  // no components yet, so no lifecycle to run
+}
+
+std::vector<GameObject*> World::roots() const {
+    std::vector<GameObject*> out;
+    out.reserve(roots_.size());
+    for (const auto& r : roots_) out.push_back(r.get());
+    return out;
+}
+
+GameObject* World::find(std::string_view path) const { return findInRoots(roots(), path); }
+
+std::vector<GameObject*> World::findObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (!o.activeSelf()) return;
+        if (o.tag() == tag) out.push_back(&o);
+        for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
+    };
+    for (const auto& r : roots_) visit(*r);
+    return out;
+}
+
+void World::makePersistent(GameObject* object) {
+    if (!object) return;
+    object->root()->persistent_ = true;
+}
+
+std::unique_ptr<GameObject> World::detach(GameObject& object) {
+    auto& list = object.parent_ ? object.parent_->children_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    list.erase(it);
+    object.parent_ = nullptr;
+    return owned;
+}
+
+// ---- lifecycle -------------------------------------------------------------------
+
+void World::onComponentAttached(Component& c) {
+    c.onAttach();
+    if (building()) return;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) refreshBehaviour(*b);
+}
+
+// Brings one behaviour's callbacks in line with its state: awake the first time its
+// object is active in the hierarchy, onEnable/onDisable when "enabled and active"
+// changes. Re-reads the state after each callback, since callbacks may change it.
+void World::refreshBehaviour(Behaviour& b) {
+    GameObject& o = b.gameObject();
+    if (b.destroyCalled_) return;
+    bool active = o.activeInHierarchy() && !o.pendingDestroy_ && !b.pendingDestroy_;
+    if (active && !b.awoken_) {
+        b.awoken_ = true;
+        b.awake();
+        if (b.destroyCalled_) return;
+        active = o.activeInHierarchy() && !o.pendingDestroy_ && !b.pendingDestroy_;
+    }
+    bool wantLive = active && b.enabled_;
+    if (wantLive && !b.live_) {
+        b.live_ = true;
+        addToUpdate(b);
+        if (!b.started_) pendingStart_.push_back(&b);
+        b.onEnable();
+    } else if (!wantLive && b.live_) {
+        b.live_ = false;
+        removeFromUpdate(b);
+        b.onDisable();
+    }
+    if (!o.activeInHierarchy()) sequences_.stopOwner(b.id());
+}
+
+void World::refreshTree(GameObject& object) {
+    Handle<GameObject> self(&object);
+    // Index loops: callbacks may add components or children as we go.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (auto* b = dynamic_cast<Behaviour*>(object.components_[i].get())) refreshBehaviour(*b);
+        if (!self) return;
+    }
+    for (std::size_t i = 0; i < object.children_.size(); ++i) {
+        refreshTree(*object.children_[i]);
+        if (!self) return;
+    }
+}
+
+void World::addToUpdate(Behaviour& b) {
+    b.updateIndex_ = static_cast<int>(updating_.size());
+    updating_.push_back(&b);
+}
+
+void World::removeFromUpdate(Behaviour& b) {
+    if (b.updateIndex_ < 0) return;
+    updating_[static_cast<std::size_t>(b.updateIndex_)] = nullptr;
+    b.updateIndex_ = -1;
+    ++updateHoles_;
+    if (iterating_ == 0) compactUpdate();
+}
+
+void World::compactUpdate() {
+    if (updateHoles_ == 0) return;
+    std::size_t out = 0;
+    for (Behaviour* b : updating_) {
+        if (!b) continue;
+        b->updateIndex_ = static_cast<int>(out);
+        updating_[out++] = b;
+    }
+    updating_.resize(out);
+    updateHoles_ = 0;
+}
+
+std::size_t World::updatingCount() const { return updating_.size() - updateHoles_; }
+
+void World::flushStarts() {
+    // Starts may activate more behaviours; those start in this same pass.
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Behaviour* b = pendingStart_[i];
+        if (b->started_ || !b->live_) continue;  // live_ false: disabled before it started
+        b->started_ = true;
+        b->start();
+    }
+    pendingStart_.clear();
+    // Behaviours disabled before their first start are owed it at their next enable.
+}
+
+World::BuildScope::BuildScope(World& world) : world_(world) { ++world_.buildDepth_; }
+
+World::BuildScope::~BuildScope() {
+    if (--world_.buildDepth_ > 0) {
+        return;
+    }
+    std::vector<Handle<GameObject>> built(built_.begin(), built_.end());
+    for (auto& h : built) {
+        if (GameObject* o = h.get()) world_.refreshTree(*o);
+    }
+}
+
+// ---- destruction -----------------------------------------------------------------
+
+void World::destroy(GameObject* object) {
+    if (!object || object->pendingDestroy_) return;
+    object->pendingDestroy_ = true;
+    destroyQueue_.push_back(object->id());
+}
+
+void World::destroy(Component* component) {
+    if (!component || component->pendingDestroy_) return;
+    component->pendingDestroy_ = true;
+    destroyQueue_.push_back(component->id());
+}
+
+void World::disableTree(GameObject& object) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (auto* b = dynamic_cast<Behaviour*>(object.components_[i].get())) {
+            if (b->live_) {
+                b->live_ = false;
+                removeFromUpdate(*b);
+                b->onDisable();
+            }
+            sequences_.stopOwner(b->id());
+        }
+    }
+    for (std::size_t i = 0; i < object.children_.size(); ++i) disableTree(*object.children_[i]);
+}
+
+void World::destroyCallbacks(GameObject& object) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (auto* b = dynamic_cast<Behaviour*>(object.components_[i].get())) {
+            if (b->awoken_ && !b->destroyCalled_) {
+                b->destroyCalled_ = true;
+                b->onDestroy();
+            }
+            sequences_.stopOwner(b->id());
+        }
+    }
+    for (std::size_t i = 0; i < object.children_.size(); ++i) destroyCallbacks(*object.children_[i]);
+}
+
+void World::teardown(GameObject& object) {
+    object.pendingDestroy_ = true;
+    Handle<GameObject> h(&object);
+    disableTree(object);  // every onDisable of the subtree before any onDestroy
+    if (!h) return;
+    destroyCallbacks(object);
+    if (!h) return;
+    // Behaviours are unlinked from the update list before the memory goes away.
+    std::function<void(GameObject&)> unlink = [&](GameObject& o) {
+        for (auto& c : o.components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                removeFromUpdate(*b);
+                b->live_ = false;
+                std::erase(pendingStart_, b);
+            }
+        }
+        for (auto& c : o.children_) unlink(*c);
+    };
+    unlink(object);
+    std::unique_ptr<GameObject> owned = detach(object);
+    owned.reset();
+}
+
+void World::destroyComponentNow(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (b->live_) {
+            b->live_ = false;
+            removeFromUpdate(*b);
+            b->onDisable();
+        }
+        if (b->awoken_ && !b->destroyCalled_) {
+            b->destroyCalled_ = true;
+            b->onDestroy();
+        }
+        sequences_.stopOwner(b->id());
+        removeFromUpdate(*b);
+        std::erase(pendingStart_, b);
+    }
+    GameObject& o = c.gameObject();
+    std::erase_if(o.components_, [&](const auto& p) { return p.get() == &c; });
+}
+
+void World::destroyImmediate(GameObject* object) {
+    if (!object) return;
+    teardown(*object);
+}
+
+void World::processDestroys() {
+    // Destruction callbacks may ask for more destruction; it happens in this same pass.
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* target = resolveObject(destroyQueue_[i]);
+        if (!target) continue;  // already gone with its parent
+        if (auto* o = dynamic_cast<GameObject*>(target)) {
+            teardown(*o);
+        } else if (auto* c = dynamic_cast<Component*>(target)) {
+            destroyComponentNow(*c);
+        }
+    }
+    destroyQueue_.clear();
+}
+
+void World::unloadScene() {
+    std::vector<Handle<GameObject>> doomed;
+    for (const auto& r : roots_) {
+        if (!r->persistent_) doomed.emplace_back(r.get());
+    }
+    for (auto& h : doomed) {
+        if (GameObject* o = h.get()) teardown(*o);
+    }
+}
+
+// ---- copies ----------------------------------------------------------------------
+
+namespace {
+class MapRemap : public Remap {
+public:
+    explicit MapRemap(const std::vector<std::pair<ObjectId, Object*>>& pairs) {
+        for (auto& [from, to] : pairs) map_[from] = to;
+    }
+    Object* map(ObjectId source) const override {
+        auto it = map_.find(source);
+        return it == map_.end() ? nullptr : it->second;
+    }
+private:
+    std::unordered_map<ObjectId, Object*, ObjectIdHash> map_;
+};
+}  // namespace
+
+GameObject* World::copyTree(const GameObject& source, GameObject* parent,
+                            std::vector<std::pair<const Component*, Component*>>& pairs,
+                            std::vector<std::pair<ObjectId, Object*>>& map) {
+    GameObject* copy = createObject(source.name_, parent);
+    copy->tag_ = source.tag_;
+    copy->layer_ = source.layer_;
+    copy->activeSelf_ = source.activeSelf_;
+    copy->transform_.setLocalPosition(source.transform_.localPosition());
+    copy->transform_.setLocalRotation(source.transform_.localRotation());
+    copy->transform_.setLocalScale(source.transform_.localScale());
+    map.emplace_back(source.id(), copy);
+    for (const auto& c : source.components_) {
+        if (c->pendingDestroy_) continue;
+        const ComponentType* type = ComponentRegistry::global().find(typeid(*c));
+        if (!type) {
+            log::error("cannot copy a component of an unregistered type on '" + source.path() + "'");
+            continue;
+        }
+        Component* made = copy->attach(type->create());
+        if (auto* sb = dynamic_cast<const Behaviour*>(c.get())) {
+            static_cast<Behaviour*>(made)->enabled_ = sb->enabled_;
+        }
+        pairs.emplace_back(c.get(), made);
+        map.emplace_back(c->id(), made);
+    }
+    for (const auto& child : source.children_) copyTree(*child, copy, pairs, map);
+    return copy;
+}
+
+GameObject* World::instantiate(const GameObject& original, GameObject* parent) {
+    return instantiate(original, original.transform().position(), original.transform().rotation(), parent);
+}
+
+GameObject* World::instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent) {
+    GameObject* copy = nullptr;
+    {
+        BuildScope scope(*this);
+        std::vector<std::pair<const Component*, Component*>> pairs;
+        std::vector<std::pair<ObjectId, Object*>> map;
+        copy = copyTree(original, parent, pairs, map);
+        MapRemap remap(map);
+        for (auto& [from, to] : pairs) {
+            const ComponentType* type = ComponentRegistry::global().find(typeid(*from));
+            for (const auto& f : type->fields) f.copy(*from, *to, remap);
+        }
+        copy->transform_.setPosition(position);
+        copy->transform_.setRotation(rotation);
+        scope.add(copy);
+    }
+    return copy;
+}
+
+// ---- the frame -------------------------------------------------------------------
+
+int World::addHook(FramePhase phase, Hook hook) {
+    hooks_.push_back(HookEntry{nextHookId_, phase, std::move(hook)});
+    return nextHookId_++;
+}
+
+void World::removeHook(int id) {
+    std::erase_if(hooks_, [id](const HookEntry& h) { return h.id == id; });
+}
+
+void World::runHooks(FramePhase phase) {
+    // A copy: hooks may add or remove hooks.
+    std::vector<Hook> run;
+    for (const auto& h : hooks_) {
+        if (h.phase == phase) run.push_back(h.hook);
+    }
+    for (auto& h : run) h(*this);
+}
+
+void World::runFrame(double realDelta) {
+    int steps = time_.beginFrame(realDelta);
+    runHooks(FramePhase::Input);
+    flushStarts();
+    for (int s = 0; s < steps; ++s) {
+        time_.setInFixedStep(true);
+        ++iterating_;
+        std::size_t n = updating_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = updating_[i];
+            if (b && b->started_) b->fixedUpdate();
+        }
+        --iterating_;
+        if (iterating_ == 0) compactUpdate();
+        runHooks(FramePhase::FixedStep);
+        time_.setInFixedStep(false);
+    }
+    ++iterating_;
+    std::size_t n = updating_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = updating_[i];
+        if (b && b->started_) b->update();
+    }
+    --iterating_;
+    if (iterating_ == 0) compactUpdate();
+    sequences_.advance();
+    runHooks(FramePhase::Tweens);
+    runHooks(FramePhase::Camera);
+    runHooks(FramePhase::Render);
+    processDestroys();
+    runHooks(FramePhase::SceneSwitch);
+    runHooks(FramePhase::EndOfFrame);
+}
+
+}  // namespace velmar

@@ -1,0 +1,140 @@
+// World: every live object of the running game, their lifecycle and the frame loop.
+//
+// Frame order (runFrame):
+//   input hooks -> pending starts -> fixed steps (fixedUpdate, then the physics hooks:
+//   simulation, contact and trigger reports), none at time scale 0 -> update ->
+//   timed sequences -> tween hooks -> camera hooks -> render hooks -> deferred
+//   destruction -> scene-switch hooks -> end-of-frame hooks (store commit)
+//
+// Changes to the tree made while the loop iterates (activation, new components,
+// destruction) are safe: new behaviours join the next frame's update, destruction
+// waits for the end of the frame. Handles to destroyed objects read empty from then on.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/core/layer_table.h"
+#include "platform/core/sequence.h"
+#include "platform/core/time.h"
+
+namespace velmar {
+
+enum class FramePhase { Input, FixedStep, Tweens, Camera, Render, SceneSwitch, EndOfFrame };
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time& time() { return time_; }
+    SequenceScheduler& sequences() { return sequences_; }
+    LayerTable& layers() { return layers_; }
+    const LayerTable& layers() const { return layers_; }
+
+    // Objects.
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    void destroy(GameObject* object);        // at the end of the frame
+    void destroy(Component* component);      // at the end of the frame
+    void destroyImmediate(GameObject* object);
+    void makePersistent(GameObject* object);  // its root survives scene loads
+    // A deep copy of `original` (children and components), with references that point
+    // inside the copied hierarchy remapped to the copy; awake/onEnable of the copy run
+    // before it returns. Without a parent the copy keeps the original's world pose.
+    GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                            GameObject* parent = nullptr);
+
+    std::vector<GameObject*> roots() const;  // in order; persistent ones included
+    GameObject* find(std::string_view path) const;  // "Root/Child"; inactive ones too
+    std::vector<GameObject*> findObjectsWithTag(std::string_view tag) const;  // active only
+    template <class T>
+    std::vector<T*> findComponents(bool includeInactive = false) const;
+
+    // Building: while a BuildScope lives, new objects and components get no lifecycle
+    // calls; when the outermost scope ends, awake/onEnable run for everything built in
+    // it, in hierarchy order, and start follows before the next update.
+    class BuildScope {
+    public:
+        explicit BuildScope(World& world);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+        void add(GameObject* root) { built_.push_back(root); }  // activate after the build
+    private:
+        World& world_;
+        std::vector<GameObject*> built_;
+    };
+    bool building() const { return buildDepth_ > 0; }
+
+    // Scene change: every object that is not persistent is destroyed now.
+    void unloadScene();
+
+    // The frame loop.
+    void runFrame(double realDelta);
+    using Hook = std::function<void(World&)>;
+    int addHook(FramePhase phase, Hook hook);  // returns an id for removeHook
+    void removeHook(int id);
+    void flushStarts();
+    void processDestroys();
+
+    std::size_t updatingCount() const;  // behaviours that get update now (tests, benches)
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    struct HookEntry {
+        int id;
+        FramePhase phase;
+        Hook hook;
+    };
+
+    void runHooks(FramePhase phase);
+    void refreshBehaviour(Behaviour& b);
+    void refreshTree(GameObject& object);
+    void onComponentAttached(Component& c);
+    void teardown(GameObject& object);   // onDisable + onDestroy of a subtree, then free it
+    void disableTree(GameObject& object);
+    void destroyCallbacks(GameObject& object);
+    void destroyComponentNow(Component& c);
+    void addToUpdate(Behaviour& b);
+    void removeFromUpdate(Behaviour& b);
+    void compactUpdate();
+    std::unique_ptr<GameObject> detach(GameObject& object);
+    GameObject* copyTree(const GameObject& source, GameObject* parent,
+                         std::vector<std::pair<const Component*, Component*>>& pairs,
+                         std::vector<std::pair<ObjectId, Object*>>& map);
+
+    Time time_;
+    SequenceScheduler sequences_;
+    LayerTable layers_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Behaviour*> updating_;
+    std::size_t updateHoles_ = 0;
+    int iterating_ = 0;
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<ObjectId> destroyQueue_;
+    std::vector<HookEntry> hooks_;
+    int nextHookId_ = 1;
+    int buildDepth_ = 0;
+};
+
+template <class T>
+std::vector<T*> World::findComponents(bool includeInactive) const {
+    std::vector<T*> out;
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (!includeInactive && !o.activeInHierarchy()) return;
+        for (T* t : o.getComponents<T>()) out.push_back(t);
+        for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
+    };
+    for (GameObject* r : roots()) visit(*r);
+    return out;
+}
+
+}  // namespace velmar
