@@ -310,7 +310,8 @@ GameObject* World::copyTree(const GameObject& source, GameObject* parent,
     map.emplace_back(source.id(), copy);
     for (const auto& c : source.components_) {
         if (c->pendingDestroy_) continue;
-        const ComponentType* type = ComponentRegistry::global().find(typeid(*c));
+        const Component& component = *c;
+        const ComponentType* type = ComponentRegistry::global().find(typeid(component));
         if (!type) {
             log::error("cannot copy a component of an unregistered type on '" + source.path() + "'");
             continue;
@@ -339,7 +340,8 @@ GameObject* World::instantiate(const GameObject& original, Vec3 position, Quat r
         copy = copyTree(original, parent, pairs, map);
         MapRemap remap(map);
         for (auto& [from, to] : pairs) {
-            const ComponentType* type = ComponentRegistry::global().find(typeid(*from));
+            const Component& source = *from;
+            const ComponentType* type = ComponentRegistry::global().find(typeid(source));
             for (const auto& f : type->fields) f.copy(*from, *to, remap);
         }
         copy->transform_.setPosition(position);
