@@ -1,0 +1,188 @@
+// THE KILL TEST: a writer process (store_kill_writer) commits a counter in a loop and
+// reports each value only after commit() returned; it is SIGKILLed at random moments,
+// many times, and after each kill the store must load cleanly (no recovery needed: the
+// commit protocol never leaves a torn settings.store) with every reported value present
+// and nothing beyond the one commit that was in flight.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/app/log.h"
+#include "platform/store/settings_store.h"
+#include "store/store_test_util.h"
+
+extern char** environ;
+
+namespace velmar {
+namespace {
+
+constexpr int kWriterKeys = 50;
+
+int roundsToRun() {
+    if (const char* env = std::getenv("VELMAR_STORE_KILL_ROUNDS")) {
+        int n = std::atoi(env);
+        if (n > 0) return n;
+    }
+    return 200;
+}
+
+// The writer's stdout, read a line at a time; remembers the last complete number.
+class Reports {
+  public:
+    explicit Reports(int fd) : fd_(fd) {}
+    ~Reports() { ::close(fd_); }
+    // Waits up to `timeout` for data; false on timeout or end of stream.
+    bool waitForLine(std::chrono::milliseconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        int linesBefore = lines_;
+        while (lines_ == linesBefore) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            int r = ::poll(&p, 1, static_cast<int>(left.count()));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            if (!readSome()) return false;
+        }
+        return true;
+    }
+    void readToEnd() {
+        while (readSome()) {
+        }
+    }
+    int last() const { return last_; }
+    int lines() const { return lines_; }
+    bool sawGarbage() const { return garbage_; }
+
+  private:
+    bool readSome() {
+        char buf[4096];
+        ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) return true;
+        if (n <= 0) return false;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] == '\n') {
+                char* end = nullptr;
+                long v = std::strtol(partial_.c_str(), &end, 10);
+                if (partial_.empty() || *end != '\0') garbage_ = true;
+                last_ = static_cast<int>(v);
+                ++lines_;
+                partial_.clear();
+            } else {
+                partial_ += buf[i];
+            }
+        }
+        return true;
+    }
+    int fd_;
+    std::string partial_;
+    int last_ = -1;
+    int lines_ = 0;
+    bool garbage_ = false;
+};
+
+pid_t spawnWriter(const std::filesystem::path& dataDir, int& readFd) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::string path = VELMAR_STORE_KILL_WRITER;
+    std::string dir = dataDir.string();
+    std::string keys = std::to_string(kWriterKeys);
+    char* argv[] = {path.data(), dir.data(), keys.data(), nullptr};
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    readFd = fds[0];
+    return pid;
+}
+
+TEST(StoreKill, CommittedValuesSurviveSigkillAtRandomMoments) {
+    store_test::TempDir dir;
+    const int rounds = roundsToRun();
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+
+    int known = 0;  // the value every check so far agreed on
+    int killedMidCommit = 0, killedBeforeFirstReport = 0, inFlightLanded = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fd = -1;
+        pid_t pid = spawnWriter(dir.path(), fd);
+        ASSERT_GT(pid, 0) << "cannot start " << VELMAR_STORE_KILL_WRITER;
+        Reports reports(fd);
+
+        // Most rounds wait for the writer to be committing, then kill it a few hundred
+        // microseconds to a few milliseconds later; one in five kills it early (at load
+        // or in its first commit).
+        bool early = rng() % 5 == 0;
+        if (!early) {
+            bool running = reports.waitForLine(std::chrono::seconds(10));
+            if (!running) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                FAIL() << "the writer reported nothing within 10 s";
+            }
+        }
+        std::uniform_int_distribution<int> delayUs(early ? 0 : 200, 3000);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        reports.readToEnd();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer ended by itself, status " << status;
+        ASSERT_FALSE(reports.sawGarbage());
+
+        const int reported = reports.lines() > 0 ? reports.last() : known;
+        if (reports.lines() == 0) ++killedBeforeFirstReport;
+        if (std::filesystem::exists(dir / "settings.store.tmp")) ++killedMidCommit;
+
+        log::Capture capture;
+        SettingsStore store(dir.path());
+        ASSERT_EQ(capture.text(), "") << "loading after a kill needed recovery";
+        ASSERT_FALSE(std::filesystem::exists(dir / "settings.store.corrupt"));
+        const int value = store.getInt("Counter");
+        ASSERT_GE(value, reported) << "a value whose commit had returned is lost";
+        ASSERT_LE(value, reported + 1) << "a value from beyond the commit in flight";
+        ASSERT_GE(value, known);
+        for (int k = 0; k < kWriterKeys; ++k) {
+            ASSERT_EQ(store.getInt("Key" + std::to_string(k)), value)
+                << "Key" << k << ": a commit was applied in part";
+        }
+        if (value == reported + 1) ++inFlightLanded;
+        known = value;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf(
+        "[ kill test ] %d rounds in %.1f s: %d commits in all, %d kills left a "
+        "half-done commit, %d landed a commit before its report, %d before the "
+        "first report\n",
+        rounds, seconds, known, killedMidCommit, inFlightLanded, killedBeforeFirstReport);
+    EXPECT_GT(known, rounds / 2) << "the writer hardly committed: the test exercises little";
+    EXPECT_GT(killedMidCommit, 0) << "no kill landed inside a commit";
+}
+
+}  // namespace
+}  // namespace velmar
