@@ -18,7 +18,9 @@ std::string_view Component::typeName() const {
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    world().refreshBehaviour(*this);
+    // A behaviour being built (no awake yet) gets no lifecycle call while a BuildScope
+    // lives; the scope's end brings it in line.
+    if (!world().building() || awoken_) world().refreshBehaviour(*this);
 }
 
 Time& Behaviour::time() const { return world().time(); }

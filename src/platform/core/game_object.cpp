@@ -36,7 +36,11 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    if (!world_.building()) world_.refreshTree(*this);
+    if (world_.building()) {
+        world_.noteBuilt(*this);  // takes effect when the build ends
+    } else {
+        world_.refreshTree(*this);
+    }
 }
 
 GameObject* GameObject::root() {
@@ -140,7 +144,13 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
         }
         transform_.setLocalScale(local);
     }
-    if (wasActive != activeInHierarchy() && !world_.building()) world_.refreshTree(*this);
+    if (wasActive != activeInHierarchy()) {
+        if (world_.building()) {
+            world_.noteBuilt(*this);
+        } else {
+            world_.refreshTree(*this);
+        }
+    }
 }
 
 Component* GameObject::attach(std::unique_ptr<Component> component) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/app/log.h"
 #include "platform/core/component_registry.h"
@@ -73,9 +74,23 @@ std::unique_ptr<GameObject> World::detach(GameObject& object) {
 
 void World::onComponentAttached(Component& c) {
     c.onAttach();
-    if (building()) return;
+    if (building()) {
+        noteBuilt(c.gameObject());
+        return;
+    }
     if (auto* b = dynamic_cast<Behaviour*>(&c)) refreshBehaviour(*b);
 }
+
+namespace {
+// An object waiting for destruction never comes alive, nor does anything below it (a
+// duplicate service that destroys itself in awake takes its children along).
+bool doomed(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent()) {
+        if (p->isPendingDestroy()) return true;
+    }
+    return false;
+}
+}  // namespace
 
 // Brings one behaviour's callbacks in line with its state: awake the first time its
 // object is active in the hierarchy, onEnable/onDisable when "enabled and active"
@@ -83,12 +98,13 @@ void World::onComponentAttached(Component& c) {
 void World::refreshBehaviour(Behaviour& b) {
     GameObject& o = b.gameObject();
     if (b.destroyCalled_) return;
-    bool active = o.activeInHierarchy() && !o.pendingDestroy_ && !b.pendingDestroy_;
+    Handle<Behaviour> alive(&b);  // a callback may destroy the object outright
+    bool active = o.activeInHierarchy() && !doomed(o) && !b.pendingDestroy_;
     if (active && !b.awoken_) {
         b.awoken_ = true;
         b.awake();
-        if (b.destroyCalled_) return;
-        active = o.activeInHierarchy() && !o.pendingDestroy_ && !b.pendingDestroy_;
+        if (!alive || b.destroyCalled_) return;
+        active = o.activeInHierarchy() && !doomed(o) && !b.pendingDestroy_;
     }
     bool wantLive = active && b.enabled_;
     if (wantLive && !b.live_) {
@@ -101,6 +117,7 @@ void World::refreshBehaviour(Behaviour& b) {
         removeFromUpdate(b);
         b.onDisable();
     }
+    if (!alive) return;
     if (!o.activeInHierarchy()) sequences_.stopOwner(b.id());
 }
 
@@ -148,6 +165,7 @@ void World::flushStarts() {
     // Starts may activate more behaviours; those start in this same pass.
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Behaviour* b = pendingStart_[i];
+        if (!b) continue;                         // destroyed while waiting
         if (b->started_ || !b->live_) continue;  // live_ false: disabled before it started
         b->started_ = true;
         b->start();
@@ -159,12 +177,56 @@ void World::flushStarts() {
 World::BuildScope::BuildScope(World& world) : world_(world) { ++world_.buildDepth_; }
 
 World::BuildScope::~BuildScope() {
-    if (--world_.buildDepth_ > 0) {
-        return;
+    // A nested scope (an instantiate inside a scene load) hands its objects to the
+    // outermost one.
+    for (const auto& h : built_) {
+        if (GameObject* o = h.get()) world_.noteBuilt(*o);
     }
-    std::vector<Handle<GameObject>> built(built_.begin(), built_.end());
-    for (auto& h : built) {
-        if (GameObject* o = h.get()) world_.refreshTree(*o);
+    if (--world_.buildDepth_ > 0) return;
+    world_.finishBuild();
+}
+
+void World::noteBuilt(GameObject& object) {
+    // Consecutive notes are mostly the components of one object.
+    if (heldBack_.empty() || heldBack_.back() != object.id()) heldBack_.push_back(object.id());
+}
+
+// Runs the lifecycle calls held back by the build: one refreshTree per noted object
+// that no noted ancestor covers, in hierarchy order.
+void World::finishBuild() {
+    std::vector<ObjectId> noted;
+    noted.swap(heldBack_);
+    std::unordered_set<ObjectId, ObjectIdHash> notedSet(noted.begin(), noted.end());
+    std::unordered_set<ObjectId, ObjectIdHash> taken;
+    std::vector<GameObject*> tops;
+    for (ObjectId id : noted) {
+        auto* o = dynamic_cast<GameObject*>(resolveObject(id));
+        if (!o || !taken.insert(id).second) continue;
+        bool covered = false;
+        for (GameObject* p = o->parent(); p && !covered; p = p->parent()) {
+            covered = notedSet.count(p->id()) > 0;
+        }
+        if (!covered) tops.push_back(o);
+    }
+    if (tops.size() > 1) {
+        std::unordered_map<const GameObject*, std::size_t> rootIndex;
+        for (std::size_t i = 0; i < roots_.size(); ++i) rootIndex[roots_[i].get()] = i;
+        auto position = [&](const GameObject* o) {  // sibling indices from the root down
+            std::vector<std::size_t> pos;
+            for (; o->parent(); o = o->parent()) pos.push_back(o->siblingIndex());
+            pos.push_back(rootIndex[o]);
+            std::reverse(pos.begin(), pos.end());
+            return pos;
+        };
+        std::vector<std::pair<std::vector<std::size_t>, GameObject*>> sorted;
+        for (GameObject* o : tops) sorted.emplace_back(position(o), o);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < sorted.size(); ++i) tops[i] = sorted[i].second;
+    }
+    std::vector<Handle<GameObject>> order(tops.begin(), tops.end());
+    for (auto& h : order) {
+        if (GameObject* o = h.get()) refreshTree(*o);
     }
 }
 
@@ -222,7 +284,9 @@ void World::teardown(GameObject& object) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
                 removeFromUpdate(*b);
                 b->live_ = false;
-                std::erase(pendingStart_, b);
+                // A hole, not an erase: flushStarts may be walking the list right now.
+                std::replace(pendingStart_.begin(), pendingStart_.end(), b,
+                             static_cast<Behaviour*>(nullptr));
             }
         }
         for (auto& c : o.children_) unlink(*c);
@@ -245,7 +309,8 @@ void World::destroyComponentNow(Component& c) {
         }
         sequences_.stopOwner(b->id());
         removeFromUpdate(*b);
-        std::erase(pendingStart_, b);
+        std::replace(pendingStart_.begin(), pendingStart_.end(), b,
+                     static_cast<Behaviour*>(nullptr));
     }
     GameObject& o = c.gameObject();
     std::erase_if(o.components_, [&](const auto& p) { return p.get() == &c; });
@@ -337,7 +402,11 @@ GameObject* World::instantiate(const GameObject& original, Vec3 position, Quat r
         BuildScope scope(*this);
         std::vector<std::pair<const Component*, Component*>> pairs;
         std::vector<std::pair<ObjectId, Object*>> map;
-        copy = copyTree(original, parent, pairs, map);
+        // A copy placed inside its original is built outside it first, so the copying
+        // never walks into the copy itself.
+        bool intoOriginal = parent && parent->isDescendantOf(original);
+        copy = copyTree(original, intoOriginal ? nullptr : parent, pairs, map);
+        if (intoOriginal) copy->setParent(parent, false);
         MapRemap remap(map);
         for (auto& [from, to] : pairs) {
             const Component& source = *from;

@@ -66,10 +66,10 @@ public:
         ~BuildScope();
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
-        void add(GameObject* root) { built_.push_back(root); }  // activate after the build
+        void add(GameObject* root) { built_.emplace_back(root); }  // activate after the build
     private:
         World& world_;
-        std::vector<GameObject*> built_;
+        std::vector<Handle<GameObject>> built_;  // handles: a root may go while building
     };
     bool building() const { return buildDepth_ > 0; }
 
@@ -99,6 +99,8 @@ private:
     void refreshBehaviour(Behaviour& b);
     void refreshTree(GameObject& object);
     void onComponentAttached(Component& c);
+    void noteBuilt(GameObject& object);  // its lifecycle waits for the outermost BuildScope
+    void finishBuild();
     void teardown(GameObject& object);   // onDisable + onDestroy of a subtree, then free it
     void disableTree(GameObject& object);
     void destroyCallbacks(GameObject& object);
@@ -123,6 +125,7 @@ private:
     std::vector<HookEntry> hooks_;
     int nextHookId_ = 1;
     int buildDepth_ = 0;
+    std::vector<ObjectId> heldBack_;  // objects built or changed inside a BuildScope
 };
 
 template <class T>
