@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "platform/core/handle.h"
 #include "platform/core/layer_table.h"
 #include "platform/core/sequence.h"
 #include "platform/core/time.h"
