@@ -1,0 +1,135 @@
+// Input: the per-frame input state the game reads (keys, the primary pointer, touches).
+//
+// Back ends (the window) and scripted input feed it; the game's code only reads it.
+// Each frame has its own "went down / went up this frame" flags:
+//
+//   beginFrame()  retires the last frame's flags (Began/Moved touches become Stationary,
+//                 Ended/Canceled touches are dropped, deltas go to zero), then applies
+//                 every event fed since the last frame closed, and opens the frame.
+//   endFrame()    closes the frame: events fed from now on wait for the next beginFrame.
+//
+// While a frame is open, events take effect at once (scripted input fed in the input
+// phase is seen by that frame's update); between frames they are queued, so an event
+// fed before the frame's input phase (a window pump before runFrame) counts for that
+// frame and a key pressed and released between two frames still shows both flags.
+// attach() wires both calls into a World's frame loop.
+//
+// Keys are named as SDL names them ("Up", "Space", "Left Shift", "A"); names are matched
+// without regard to case. The first touch also drives the primary pointer.
+//
+// One instance per process, reached through input(). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace velmar {
+
+class World;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };  // a touch this frame
+std::string_view touchPhaseName(TouchPhase phase);  // "began", "moved", ... (messages)
+
+struct Touch {                             // one finger on the screen
+    int fingerId = 0;                      // the back end's finger number
+    TouchPhase phase = TouchPhase::Began;  // what it did this frame
+    Vec2 position{0, 0};                   // screen pixels
+    Vec2 deltaPosition{0, 0};              // movement since the last frame
+};
+
+class Input {  // see the top of the file
+  public:
+    // The key names we accept, in their canonical spelling.
+    static std::span<const std::string_view> keyNames();
+    // Index into keyNames() of a name in any case, or nullopt for an unknown name.
+    static std::optional<int> keyIndex(std::string_view name);
+
+    // --- Keys (reading). An unknown name reads false and logs one warning per name.
+    bool key(std::string_view name) const;      // held now
+    bool keyDown(std::string_view name) const;  // went down this frame
+    bool keyUp(std::string_view name) const;    // went up this frame
+
+    // --- Primary pointer: the first mouse button or the first touch.
+    bool pointerDown() const { return pointerDown_; }          // went down this frame
+    bool pointerUp() const { return pointerUp_; }              // went up this frame
+    bool pointerHeld() const { return pointerHeld_; }          // down now
+    Vec2 pointerPosition() const { return pointerPosition_; }  // screen pixels
+
+    // --- Touches, oldest first; the ones that ended this frame are still listed.
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& touch(int index) const;  // index must be below touchCount()
+
+    // --- Feeding (back ends and scripted input).
+    bool setKey(std::string_view name, bool down);     // false (and a warning) for unknown names
+    void pointerPress(Vec2 position);                  // the first mouse button went down
+    void pointerRelease(Vec2 position);                // ... and came up
+    void pointerMove(Vec2 position);                   // the mouse moved
+    void touchBegan(Vec2 position, int fingerId = 0);  // a finger went down
+    void touchMoved(Vec2 delta, int fingerId = 0);     // by delta since the last report
+    void touchEnded(int fingerId = 0);                 // the finger lifted
+    void touchCanceled(int fingerId = 0);              // the system took the touch away
+
+    // --- Frame loop.
+    void beginFrame();  // retire last frame's flags, apply queued events, open the frame
+    void endFrame();    // later events wait for the next beginFrame
+    bool frameOpen() const { return open_; }  // events take effect at once
+    // Hooks beginFrame into the world's Input phase and endFrame into its EndOfFrame
+    // phase. Other Input-phase feeders may run before or after it: what they feed
+    // counts for the frame either way.
+    void attach(World& world);  // the frame loop's wiring
+
+    static constexpr std::size_t kMaxQueued = 4096;  // events kept between two frames
+
+  private:
+    enum class Kind : std::uint8_t {
+        KeyDown,
+        KeyUp,
+        PointerPress,
+        PointerRelease,
+        PointerMove,
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCanceled
+    };
+    struct Pending {
+        Kind kind;
+        int key = 0;  // key index, or finger id for touches
+        Vec2 v{0, 0};
+    };
+    struct KeyState {
+        bool held = false;
+        bool down = false;
+        bool up = false;
+    };
+
+    void feed(Pending event);
+    void apply(const Pending& event);
+    const KeyState* keyState(std::string_view name) const;
+    Touch* liveTouch(int fingerId);
+    void endTouch(int fingerId, TouchPhase phase);
+
+    std::vector<KeyState> keys_ = std::vector<KeyState>(keyNames().size());
+    bool pointerDown_ = false;
+    bool pointerUp_ = false;
+    bool pointerHeld_ = false;
+    Vec2 pointerPosition_{0, 0};
+    std::vector<Touch> touches_;
+    std::optional<int> primaryFinger_;  // the touch driving the pointer
+    std::vector<Pending> queue_;
+    bool open_ = false;
+    bool queueWarned_ = false;
+    mutable std::unordered_set<std::string> warnedNames_;  // unknown key names seen
+};
+
+Input& input();     // the process-wide instance
+void resetInput();  // back to the state at start (tests)
+
+}  // namespace velmar

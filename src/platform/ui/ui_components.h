@@ -1,0 +1,10 @@
+// Registration of the UI module's component types, so scene files can name them.
+#pragma once
+
+#include "platform/core/component_registry.h"
+
+namespace velmar {
+
+void registerUiComponents(ComponentRegistry& registry);  // Button
+
+}  // namespace velmar
