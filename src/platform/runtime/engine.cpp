@@ -1,0 +1,271 @@
+#include "platform/runtime/engine.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/app/app_services.h"
+#include "platform/app/log.h"
+#include "platform/app/random.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/runtime/component_types.h"
+#include "platform/runtime/trace.h"
+#include "platform/runtime/tree_dump.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/scene_registry.h"
+#include "platform/store/settings_store.h"
+#include "platform/store/store_access.h"
+#include "platform/ui/event_system.h"
+#include "state/global_values_fields.h"
+
+namespace velmar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void onStopSignal(int) { gStopSignal = 1; }
+
+// "KEY=VALUE" split at the first '='.
+bool splitAssignment(const std::string& text, std::string& key, std::string& value) {
+    auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    key = text.substr(0, eq);
+    value = text.substr(eq + 1);
+    return true;
+}
+
+std::optional<int> parseInt(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    std::size_t used = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(text, &used, 10);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (used != text.size() || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+struct Engine::Parts {
+    World world;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<SceneRegistry> scenes;
+    std::unique_ptr<SceneManager> sceneManager;
+    std::optional<InputScript> script;
+    Trace trace;
+    std::string scriptError;
+};
+
+Engine::Engine() : parts_(std::make_unique<Parts>()) {}
+Engine::~Engine() {
+    setCurrentSettingsStore(nullptr);
+    log::setSink(nullptr);
+}
+
+std::string findBuiltInContent(const char*) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path dir = exe.parent_path();
+        for (fs::path candidate : {dir / "content", dir / ".." / "share" / "velmar" / "content"}) {
+            if (fs::is_regular_file(candidate / "scenes.json", ec)) return fs::weakly_canonical(candidate, ec).string();
+        }
+    }
+    return "content";  // started from the source tree
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "velmar").string();
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return (fs::path(home) / ".local" / "share" / "velmar").string();
+    }
+    return ".velmar";
+}
+
+int Engine::run(const RunOptions& options) {
+    Parts& p = *parts_;
+    World& world = p.world;
+
+    // --- Output: plain log lines on stderr, or every line as JSON with --trace.
+    if (options.trace) {
+        log::setSink([&p](log::Level level, std::string_view text) {
+            p.trace.emit("log", nlohmann::ordered_json{{"level", log::levelName(level)}, {"text", text}});
+        });
+        world.time().setScaleObserver([&p](float scale) { p.trace.emit("timescale", nlohmann::ordered_json{{"value", scale}}); });
+    }
+
+    // --- Later features: accepted now so scripts and shortcuts keep working.
+    if (!options.headless) {
+        log::warn("the game window is not available in this build yet; running headless at real-time pace");
+    }
+    if (!options.ads.empty()) log::warn("--ads: the simulated ad network is not available in this build yet; ignored");
+    if (!options.screenshot.empty()) log::warn("--screenshot: drawing is not available in this build yet; ignored");
+
+    // --- Application services.
+    services().setHeadless(true);
+    if (options.memoryMb) services().setSystemMemoryOverride(*options.memoryMb);
+    random().seed(options.seed.value_or(Random::kDefaultSeed));
+
+    // --- Content: layer table, quality levels, scenes.
+    std::string content = options.contentDir.empty() ? findBuiltInContent(nullptr) : options.contentDir;
+    if (!fs::is_directory(content)) {
+        std::fprintf(stderr, "velmar: content folder '%s' does not exist\n", content.c_str());
+        return 1;
+    }
+    if (fs::exists(fs::path(content) / "layers.json")) {
+        if (auto err = world.layers().load(fs::path(content) / "layers.json")) {
+            std::fprintf(stderr, "velmar: %s\n", err->c_str());
+            return 1;
+        }
+    }
+    if (fs::exists(fs::path(content) / "quality.json")) {
+        std::string err;
+        auto table = QualitySettings::loadFile((fs::path(content) / "quality.json").string(), err);
+        if (!table) {
+            std::fprintf(stderr, "velmar: %s\n", err.c_str());
+            return 1;
+        }
+        services().setQualityTable(std::move(*table));
+    }
+    registerPlatformComponents(ComponentRegistry::global());
+    p.scenes = std::make_unique<SceneRegistry>(content);
+    if (auto err = p.scenes->load()) {
+        std::fprintf(stderr, "velmar: %s\n", err->c_str());
+        return 1;
+    }
+
+    // --- Settings store, then the hand-written values of --store.
+    std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    p.store = std::make_unique<SettingsStore>(dataDir);
+    if (options.trace) {
+        p.store->setWriteObserver([&p](std::string_view key, int value) {
+            p.trace.emit("store", nlohmann::ordered_json{{"key", key}, {"value", value}});
+        });
+    }
+    setCurrentSettingsStore(p.store.get());
+    for (const std::string& s : options.stores) {
+        std::string key, value;
+        if (!splitAssignment(s, key, value)) {
+            std::fprintf(stderr, "velmar: --store '%s': expected KEY=VALUE\n", s.c_str());
+            return 2;
+        }
+        if (std::string problem = SettingsStore::keyProblem(key); !problem.empty()) {
+            std::fprintf(stderr, "velmar: --store '%s': %s\n", s.c_str(), problem.c_str());
+            return 2;
+        }
+        auto v = parseInt(value);
+        if (!v) {
+            std::fprintf(stderr, "velmar: --store '%s': the value must be a whole number within 32 bits\n",
+                         s.c_str());
+            return 2;
+        }
+        p.store->setInt(key, *v);
+    }
+    p.store->commit();
+
+    // --- Game state before the first scene.
+    for (const std::string& s : options.sets) {
+        std::string field, value;
+        if (!splitAssignment(s, field, value)) {
+            std::fprintf(stderr, "velmar: --set '%s': expected FIELD=VALUE\n", s.c_str());
+            return 2;
+        }
+        if (auto err = VelmarGame::setGlobalField(field, value)) {
+            std::fprintf(stderr, "velmar: --set '%s': %s\n", s.c_str(), err->c_str());
+            return 2;
+        }
+    }
+
+    // --- Scripted input.
+    if (!options.inputFile.empty()) {
+        auto parsed = InputScript::load(options.inputFile);
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "velmar: %s\n", parsed.message().c_str());
+            return 2;
+        }
+        p.script = std::move(parsed.script);
+    }
+
+    // --- The frame loop's platform hooks. The loop time of a frame is the real time at
+    // its end (frame k of a headless run: k/60 s); the trace stamps its lines with it.
+    world.addHook(FramePhase::Input, [&p](World& w) { p.trace.setLoopTime(w.time().realTime()); });
+    input().attach(world);
+    if (p.script) {
+        p.script->attach(world, input(), eventSystem(), [&p](const std::string& err) { p.scriptError = err; });
+    }
+    world.addHook(FramePhase::EndOfFrame, [&p](World&) { p.store->commit(); });
+
+    // --- The first scene.
+    p.sceneManager = std::make_unique<SceneManager>(world, *p.scenes);
+    bool untilReached = false;
+    p.sceneManager->sceneLoaded.add([&](const std::string& name) {
+        if (options.trace) p.trace.emit("scene", nlohmann::ordered_json{{"name", name}});
+        if (!options.untilScene.empty() && name == options.untilScene) untilReached = true;
+    });
+    std::string first = options.scene.empty() ? p.scenes->firstScene() : options.scene;
+    if (!p.scenes->has(first)) {
+        std::fprintf(stderr, "velmar: no scene named '%s' in this build (scenes: ", first.c_str());
+        for (std::size_t i = 0; i < p.scenes->names().size(); ++i) {
+            std::fprintf(stderr, "%s%s", i ? ", " : "", p.scenes->names()[i].c_str());
+        }
+        std::fprintf(stderr, ")\n");
+        return 1;
+    }
+    if (auto err = p.sceneManager->loadFirst(first)) {
+        std::fprintf(stderr, "velmar: the first scene cannot load: %s\n", err->c_str());
+        return 1;
+    }
+
+    // --- Run.
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    long long frameLimit = -1;
+    if (options.frames) frameLimit = *options.frames;
+    if (options.seconds) frameLimit = static_cast<long long>(std::llround(*options.seconds / kHeadlessFrame));
+    bool paced = !options.headless;
+    auto nextFrameAt = std::chrono::steady_clock::now();
+    int exitCode = 0;
+    for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+        if (untilReached || services().quitRequested() || gStopSignal) break;
+        world.runFrame(kHeadlessFrame);
+        if (!p.scriptError.empty()) {
+            log::error(p.scriptError);
+            exitCode = 1;
+            break;
+        }
+        if (paced) {
+            nextFrameAt += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(nextFrameAt);
+        }
+    }
+
+    // --- Exit: commit, report.
+    p.store->commit();
+    if (options.trace) p.trace.emit("exit", nlohmann::ordered_json{{"state", VelmarGame::globalFieldsToJson()}});
+    if (options.dumpTree) {
+        std::string tree = dumpTree(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::fwrite(tree.data(), 1, tree.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    return exitCode;
+}
+
+}  // namespace velmar

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Sets up (first time only), builds everything and runs the whole test suite.
+#   ./test.sh             the suite
+#   ./test.sh --sanitize  the suite again, built with address and undefined-behaviour sanitizers
+#   ./test.sh --fuzz [S]  every fuzz target for S seconds each (default 45), seeded from fuzz/seeds
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+jobs=$(nproc)
+
+case "${1:-}" in
+    "")
+        cmake --build build
+        ctest --test-dir build --output-on-failure -j "$jobs"
+        ;;
+    --sanitize)
+        [ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
+        cmake --build build-asan
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --test-dir build-asan --output-on-failure -j "$jobs"
+        ;;
+    --fuzz)
+        seconds=${2:-45}
+        [ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_FUZZ=ON -DVELMAR_TESTS=OFF -DVELMAR_BENCH=OFF
+        cmake --build build-fuzz
+        for target in build-fuzz/fuzz/*_fuzz; do
+            name=$(basename "$target" _fuzz)
+            corpus=$(mktemp -d)
+            log=$(mktemp)
+            echo "fuzz: $name for ${seconds}s"
+            if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+                "$corpus" "fuzz/seeds/$name" >"$log" 2>&1; then
+                tail -n 60 "$log"
+                echo "fuzz: $name failed" >&2
+                exit 1
+            fi
+            grep -E "^Done|DONE" "$log" | tail -n 1 || true
+            rm -rf "$corpus" "$log"
+        done
+        echo "fuzz: every target ran clean"
+        ;;
+    *)
+        echo "usage: ./test.sh [--sanitize | --fuzz [SECONDS]]" >&2
+        exit 2
+        ;;
+esac

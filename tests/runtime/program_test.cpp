@@ -1,0 +1,200 @@
+// The velmar program end to end: it is started as players and scripts start it, and
+// its exit code, trace and files are checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/store/settings_store.h"
+
+namespace velmar {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exit = -1;
+    std::string out;
+    std::string err;
+    std::vector<nlohmann::json> traceLines() const {  // stdout as JSON lines
+        std::vector<nlohmann::json> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+        }
+        return lines;
+    }
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("velmar-program-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs velmar headless with its own data folder, capturing both outputs.
+    RunResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), {VELMAR_PROGRAM, "--headless", "--data-dir", (dir_ / "data").string()});
+        fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        RunResult r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path writeContent(const std::string& sceneJson) {
+        fs::path c = dir_ / "content";
+        fs::create_directories(c / "scenes");
+        std::ofstream(c / "scenes.json") << R"({"scenes": ["Broken"]})";
+        std::ofstream(c / "scenes" / "Broken.json") << sceneJson;
+        return c;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ProgramTest, SampleSceneRunsAndTracesItsLoadAndTheFinalState) {
+    RunResult r = run({"--scene", "Sample", "--seconds", "2", "--trace"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    auto lines = r.traceLines();
+    ASSERT_GE(lines.size(), 2u);
+    auto scene = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l["ev"] == "scene"; });
+    ASSERT_NE(scene, lines.end());
+    EXPECT_EQ((*scene)["name"], "Sample");
+    EXPECT_EQ((*scene)["t"], 0);
+    EXPECT_EQ(lines.back()["ev"], "exit");
+    EXPECT_NEAR(lines.back()["t"].get<double>(), 2.0, 1e-6);
+    const auto& state = lines.back()["state"];
+    for (const char* field : {"totalLvl", "selectedCar", "selectedLevel", "hitCount", "selectedMode", "isGameover"}) {
+        EXPECT_TRUE(state.contains(field)) << field;
+    }
+    EXPECT_EQ(state["selectedLevel"], 1);
+}
+
+TEST_F(ProgramTest, SetAssignsGameStateAndRefusesBadFields) {
+    RunResult ok = run({"--scene", "Sample", "--frames", "1", "--trace", "--set", "hitCount=3", "--set",
+                  "isMakeHurdleEasy=true", "--set", "sceneName=StuntGamePlay"});
+    ASSERT_EQ(ok.exit, 0) << ok.err;
+    const auto state = ok.traceLines().back()["state"];
+    EXPECT_EQ(state["hitCount"], 3);
+    EXPECT_EQ(state["isMakeHurdleEasy"], true);
+    EXPECT_EQ(state["sceneName"], "StuntGamePlay");
+
+    struct Case {
+        std::string arg, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"noSuchField=1", "unknown game-state field 'noSuchField'"},
+             {"hitCount=abc", "needs a whole number, got 'abc'"},
+             {"isWinner=maybe", "needs true, false, 1 or 0"},
+             {"hitCount", "expected FIELD=VALUE"},
+         }) {
+        RunResult bad = run({"--scene", "Sample", "--frames", "1", "--set", c.arg});
+        EXPECT_EQ(bad.exit, 2) << c.arg;
+        EXPECT_NE(bad.err.find(c.message), std::string::npos) << c.arg << ": " << bad.err;
+    }
+}
+
+TEST_F(ProgramTest, StoreWritesBeforeTheFirstSceneAndRefusesNonIntegers) {
+    RunResult ok = run({"--scene", "Sample", "--frames", "1", "--trace", "--store", "TotalEarning=750", "--store",
+                  "3UnlockCar=1"});
+    ASSERT_EQ(ok.exit, 0) << ok.err;
+    bool traced = false;
+    for (const auto& line : ok.traceLines()) {
+        if (line["ev"] == "store" && line["key"] == "TotalEarning" && line["value"] == 750) traced = true;
+    }
+    EXPECT_TRUE(traced);
+    SettingsStore saved(dir_ / "data");
+    EXPECT_EQ(saved.getInt("TotalEarning"), 750);
+    EXPECT_EQ(saved.getInt("3UnlockCar"), 1);
+
+    for (const std::string arg : {"TotalEarning=abc", "TotalEarning=1.5", "TotalEarning=99999999999", "=5",
+                                  "TotalEarning"}) {
+        RunResult bad = run({"--scene", "Sample", "--frames", "1", "--store", arg});
+        EXPECT_EQ(bad.exit, 2) << arg;
+        EXPECT_NE(bad.err.find("--store"), std::string::npos) << arg << ": " << bad.err;
+    }
+    // A refused value changes nothing that was saved.
+    SettingsStore after(dir_ / "data");
+    EXPECT_EQ(after.getInt("TotalEarning"), 750);
+}
+
+TEST_F(ProgramTest, AFirstSceneThatCannotLoadEndsTheProgramWithItsError) {
+    fs::path content = writeContent(R"({"objects": [{"name": "A", "layer": "NoSuchLayer"}]})");
+    RunResult r = run({"--content", content.string(), "--frames", "1"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("Broken.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/objects/0/layer"), std::string::npos) << r.err;
+
+    RunResult unknown = run({"--scene", "NoSuchScene", "--frames", "1"});
+    EXPECT_EQ(unknown.exit, 1);
+    EXPECT_NE(unknown.err.find("no scene named 'NoSuchScene'"), std::string::npos) << unknown.err;
+}
+
+TEST_F(ProgramTest, DumpTreePrintsEveryObjectWithItsPose) {
+    RunResult r = run({"--scene", "Sample", "--frames", "1", "--dump-tree"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    auto tree = nlohmann::json::parse(r.out);
+    ASSERT_TRUE(tree["objects"].is_array());
+    ASSERT_FALSE(tree["objects"].empty());
+    const auto& first = tree["objects"][0];
+    for (const char* key : {"name", "path", "activeSelf", "activeInHierarchy", "tag", "layer", "position",
+                            "rotation", "scale", "children"}) {
+        EXPECT_TRUE(first.contains(key)) << key;
+    }
+    EXPECT_EQ(first["path"], first["name"]);
+}
+
+TEST_F(ProgramTest, AScriptLineNamingAMissingObjectFailsTheRunWithItsLine) {
+    fs::path script = dir_ / "route.input";
+    std::ofstream(script) << "{\"t\": 0.0, \"key\": \"Up\", \"down\": true}\n"
+                             "{\"t\": 0.1, \"click\": \"No/Such/Button\"}\n";
+    RunResult r = run({"--scene", "Sample", "--seconds", "1", "--input", script.string()});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(":2:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No/Such/Button"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, UntilSceneStopsOnceItHasLoaded) {
+    RunResult r = run({"--scene", "Sample", "--until-scene", "Sample", "--trace"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.traceLines().back()["ev"], "exit");
+}
+
+}  // namespace
+}  // namespace velmar
