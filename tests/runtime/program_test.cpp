@@ -198,3 +198,32 @@ TEST_F(ProgramTest, UntilSceneStopsOnceItHasLoaded) {
 
 }  // namespace
 }  // namespace velmar
+
+namespace velmar {
+namespace {
+
+// A scripted click goes through the event system and the button's control binding, and
+// lands one frame after its press, as a real click does.
+TEST_F(ProgramTest, AScriptedClickCallsTheButtonsBoundOperations) {
+    fs::path script = dir_ / "click.input";
+    std::ofstream(script) << "# two clicks on the sample's button\n"
+                             "{\"t\": 0.5, \"click\": \"Canvas/AddButton\"}\n"
+                             "{\"t\": 1.0, \"click\": \"Canvas/AddButton\"}\n";
+    RunResult r = run({"--scene", "Sample", "--seconds", "2", "--input", script.string(), "--trace"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::pair<double, std::string>> counts;
+    for (const auto& line : r.traceLines()) {
+        if (line["ev"] != "log") continue;
+        std::string text = line["text"];
+        if (text.rfind("sample counter: ", 0) == 0) counts.emplace_back(line["t"].get<double>(), text);
+    }
+    ASSERT_EQ(counts.size(), 4u) << r.out;
+    EXPECT_EQ(counts[0].second, "sample counter: 1");  // Counter.Add(1)
+    EXPECT_EQ(counts[1].second, "sample counter: 9");  // then Crate/Lid.Add(-1)
+    EXPECT_EQ(counts[3].second, "sample counter: 8");
+    EXPECT_NEAR(counts[0].first, 31.0 / 60.0, 1e-6);  // pressed at 0.5 s, released a frame later
+    EXPECT_NEAR(counts[2].first, 61.0 / 60.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace velmar
