@@ -2,7 +2,7 @@
 # Sets up (first time only), builds everything and runs the whole test suite.
 #   ./test.sh             the suite
 #   ./test.sh --sanitize  the suite again, built with address and undefined-behaviour sanitizers
-#   ./test.sh --fuzz [S]  every fuzz target for S seconds each (default 45), seeded from fuzz/seeds
+#   ./test.sh --fuzz [S]  every fuzz target for S seconds each (default 60), seeded from fuzz/seeds
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -21,7 +21,7 @@ case "${1:-}" in
             ctest --test-dir build-asan --output-on-failure -j "$jobs"
         ;;
     --fuzz)
-        seconds=${2:-45}
+        seconds=${2:-60}
         [ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
             -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_FUZZ=ON -DVELMAR_TESTS=OFF -DVELMAR_BENCH=OFF
         cmake --build build-fuzz

@@ -146,6 +146,24 @@ TEST_F(BoundEvents, AHandlerMayDestroyAnotherSubscriberImmediately) {
     EXPECT_EQ(afterward, 2);
 }
 
+// An event declared in a component (a button's "clicked") whose handler destroys that
+// component's object outright: the raise stops instead of reading the freed event.
+class Owner : public Behaviour {
+  public:
+    Event<int> fired;
+};
+
+TEST_F(BoundEvents, AHandlerMayDestroyTheEventsOwnerImmediately) {
+    Owner* owner = world.createObject("Owner")->addComponent<Owner>();
+    Handle<GameObject> ownerObject(&owner->gameObject());
+    int later = 0;
+    owner->fired.add([&](int) { world.destroyImmediate(ownerObject.get()); });
+    owner->fired.add([&](int) { ++later; });
+    owner->fired.raise(1);
+    EXPECT_FALSE(ownerObject);
+    EXPECT_EQ(later, 0);
+}
+
 TEST_F(BoundEvents, RemovingAMemberHandlerTakesTheLastMatchOnce) {
     Event<int> e;
     Listener* a = world.createObject("A")->addComponent<Listener>();

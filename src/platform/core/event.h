@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -26,6 +27,11 @@ template <class... Args>
 class Event {
 public:
     using Fn = std::function<void(Args...)>;
+
+    Event() = default;
+    ~Event() { *alive_ = false; }
+    Event(const Event&) = delete;  // handlers belong to one owner's event
+    Event& operator=(const Event&) = delete;
 
     EventToken add(Fn fn) { return push(ObjectId{}, {}, std::move(fn), false); }
     EventToken add(const Object& owner, Fn fn) {  // never runs once owner is destroyed
@@ -63,6 +69,8 @@ public:
     }
 
     void raise(Args... args) {
+        // A handler may destroy the object that owns this event; then the raise ends.
+        std::shared_ptr<bool> alive = alive_;
         ++raising_;
         std::size_t count = handlers_.size();  // handlers added now wait for the next raise
         for (std::size_t i = 0; i < count; ++i) {
@@ -73,6 +81,7 @@ public:
             }
             Fn fn = handlers_[i].fn;  // the handler may remove itself while running
             fn(args...);
+            if (!*alive) return;
         }
         --raising_;
         sweep();
@@ -114,6 +123,7 @@ private:
     }
 
     std::vector<Entry> handlers_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::uint64_t nextToken_ = 1;
     int raising_ = 0;
 };
