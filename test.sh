@@ -24,7 +24,7 @@ case "${1:-}" in
         seconds=${2:-60}
         [ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
             -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_FUZZ=ON -DVELMAR_TESTS=OFF -DVELMAR_BENCH=OFF
-        cmake --build build-fuzz
+        cmake --build build-fuzz --target fuzzers
         for target in build-fuzz/fuzz/*_fuzz; do
             name=$(basename "$target" _fuzz)
             corpus=$(mktemp -d)
