@@ -75,6 +75,16 @@ struct Engine::Parts {
 
 Engine::Engine() : parts_(std::make_unique<Parts>()) {}
 Engine::~Engine() {
+    // The game's objects go first, while the store, the trace and the scene manager they
+    // may still use in onDisable/onDestroy are there; what they write is committed.
+    Parts& p = *parts_;
+    std::vector<Handle<GameObject>> roots;
+    for (GameObject* root : p.world.roots()) roots.emplace_back(root);
+    for (auto& root : roots) {
+        if (GameObject* o = root.get()) p.world.destroyImmediate(o);
+    }
+    if (p.store) p.store->commit();
+    p.sceneManager.reset();
     setCurrentSettingsStore(nullptr);
     log::setSink(nullptr);
 }
