@@ -227,3 +227,28 @@ TEST_F(ProgramTest, AScriptedClickCallsTheButtonsBoundOperations) {
 
 }  // namespace
 }  // namespace velmar
+
+namespace velmar {
+namespace {
+
+// Holding a control that slows the game shows in the trace as two time-scale changes,
+// and game time runs ten times slower between them while loop time does not.
+TEST_F(ProgramTest, TimeScaleChangesAreTracedWhereTheyHappen) {
+    fs::path script = dir_ / "slow.input";
+    std::ofstream(script) << "{\"t\": 0.5, \"press\": \"Canvas/SlowButton\"}\n"
+                             "{\"t\": 1.5, \"release\": \"Canvas/SlowButton\"}\n";
+    RunResult r = run({"--scene", "Sample", "--seconds", "2", "--input", script.string(), "--trace"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::pair<double, float>> changes;
+    for (const auto& line : r.traceLines()) {
+        if (line["ev"] == "timescale") changes.emplace_back(line["t"].get<double>(), line["value"].get<float>());
+    }
+    ASSERT_EQ(changes.size(), 2u) << r.out;
+    EXPECT_NEAR(changes[0].first, 0.5, 1e-6);
+    EXPECT_FLOAT_EQ(changes[0].second, 0.1f);
+    EXPECT_NEAR(changes[1].first, 1.5, 1e-6);
+    EXPECT_FLOAT_EQ(changes[1].second, 1.0f);
+}
+
+}  // namespace
+}  // namespace velmar

@@ -4,6 +4,7 @@
 
 #include "platform/app/log.h"
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 
 namespace velmar {
 
@@ -11,6 +12,8 @@ void SampleCounter::add(int amount) {
     count += amount;
     log::info("sample counter: " + std::to_string(count));
 }
+
+void SampleCounter::setTimeScale(float scale) { time().setScale(scale); }
 
 void SampleCounter::start() {
     GameObject* t = target.get();
@@ -22,6 +25,7 @@ void SampleCounter::reflect(TypeBuilder<SampleCounter>& t) {
     t.field("count", &SampleCounter::count);
     t.field("target", &SampleCounter::target);
     t.control("Add", &SampleCounter::add);
+    t.control("SetTimeScale", &SampleCounter::setTimeScale);
 }
 
 }  // namespace velmar

@@ -20,6 +20,7 @@ public:
     Handle<GameObject> target;
 
     void add(int amount);  // the control "Add": adds and logs "sample counter: N"
+    void setTimeScale(float scale);  // the control "SetTimeScale": slows or pauses the game
 
     static void reflect(TypeBuilder<SampleCounter>& t);
 
