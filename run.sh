@@ -3,6 +3,6 @@
 # e.g. ./run.sh --headless --seconds 5 --trace
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
-cmake --build build --target velmar
+scripts/setup.sh >&2  # build chatter on stderr: stdout is the game's (--trace, --dump-tree)
+cmake --build build --target velmar >&2
 exec build/src/velmar "$@"
