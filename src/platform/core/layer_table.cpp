@@ -72,7 +72,8 @@ std::optional<std::string> LayerTable::parse(std::string_view text, std::string_
         } catch (...) {
             n = -1;
         }
-        if (n < 0 || n >= kCount) return fail(where, "a layer number from 0 to 31");
+        // Only plain numbers: "01" and "1" would otherwise both name layer 1.
+        if (n < 0 || n >= kCount || std::to_string(n) != key) return fail(where, "a layer number from 0 to 31");
         if (!value.is_string() || value.get<std::string>().empty()) {
             return fail(where, "a non-empty layer name");
         }
