@@ -123,13 +123,21 @@ void World::refreshBehaviour(Behaviour& b) {
 
 void World::refreshTree(GameObject& object) {
     Handle<GameObject> self(&object);
-    // Index loops: callbacks may add components or children as we go.
-    for (std::size_t i = 0; i < object.components_.size(); ++i) {
-        if (auto* b = dynamic_cast<Behaviour*>(object.components_[i].get())) refreshBehaviour(*b);
+    // Snapshots of handles: callbacks may add, destroy or move components and children
+    // as we go. New ones had their own lifecycle when they were attached; gone ones are
+    // skipped without losing our place.
+    std::vector<Handle<Component>> components;
+    components.reserve(object.components_.size());
+    for (const auto& c : object.components_) components.emplace_back(c.get());
+    for (const auto& h : components) {
+        if (auto* b = dynamic_cast<Behaviour*>(h.get())) refreshBehaviour(*b);
         if (!self) return;
     }
-    for (std::size_t i = 0; i < object.children_.size(); ++i) {
-        refreshTree(*object.children_[i]);
+    std::vector<Handle<GameObject>> children;
+    children.reserve(object.children_.size());
+    for (const auto& c : object.children_) children.emplace_back(c.get());
+    for (const auto& h : children) {
+        if (GameObject* child = h.get()) refreshTree(*child);
         if (!self) return;
     }
 }

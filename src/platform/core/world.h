@@ -47,7 +47,8 @@ public:
     void makePersistent(GameObject* object);  // its root survives scene loads
     // A deep copy of `original` (children and components), with references that point
     // inside the copied hierarchy remapped to the copy; awake/onEnable of the copy run
-    // before it returns. Without a parent the copy keeps the original's world pose.
+    // before it returns. The copy takes the original's world position and rotation (or
+    // the pose given), under `parent` when one is given, and the original's local scale.
     GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
     GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation,
                             GameObject* parent = nullptr);
