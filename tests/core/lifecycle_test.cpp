@@ -497,6 +497,21 @@ TEST_F(Lifecycle, AwakeMayDestroyItsObjectImmediately) {
     EXPECT_TRUE(journal().empty());
 }
 
+TEST_F(Lifecycle, AChildDestroyingItselfInAwakeDoesNotSkipItsNextSibling) {
+    GameObject* parent = world.createObject("P");
+    parent->setActive(false);
+    GameObject* a = world.createObject("A", parent);
+    GameObject* b = world.createObject("B", parent);
+    a->addComponent<Recorder>("A")->whenAwake = [](Recorder& self) {
+        self.world().destroyImmediate(&self.gameObject());
+    };
+    b->addComponent<Recorder>("B");
+    takeJournal();
+    parent->setActive(true);
+    EXPECT_EQ(takeJournal(), (Lines{"A.awake", "A.onDestroy", "B.awake", "B.onEnable"}));
+    EXPECT_EQ(parent->childCount(), 1u);
+}
+
 TEST_F(Lifecycle, OnEnableMayDestroyItsObjectImmediately) {
     GameObject* o = world.createObject("O");
     Recorder* r = o->addComponent<Recorder>("R");
