@@ -252,3 +252,25 @@ TEST_F(ProgramTest, TimeScaleChangesAreTracedWhereTheyHappen) {
 
 }  // namespace
 }  // namespace velmar
+
+namespace velmar {
+namespace {
+
+// The virtual clock and the seeded random source make a headless run repeatable: the
+// same seed and input give the same trace, line for line.
+TEST_F(ProgramTest, TheSameSeedAndInputReplayTheSameRun) {
+    fs::path script = dir_ / "route.input";
+    std::ofstream(script) << "{\"t\": 0.2, \"press\": \"Canvas/SlowButton\"}\n"
+                             "{\"t\": 0.7, \"release\": \"Canvas/SlowButton\"}\n"
+                             "{\"t\": 0.9, \"click\": \"Canvas/AddButton\"}\n";
+    std::vector<std::string> args = {"--scene", "Sample", "--seconds", "1.5", "--seed", "42",
+                                     "--input", script.string(), "--trace", "--dump-tree"};
+    RunResult first = run(args);
+    RunResult second = run(args);
+    ASSERT_EQ(first.exit, 0) << first.err;
+    EXPECT_FALSE(first.out.empty());
+    EXPECT_EQ(first.out, second.out);
+}
+
+}  // namespace
+}  // namespace velmar
