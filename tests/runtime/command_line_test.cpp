@@ -14,9 +14,28 @@ std::variant<RunOptions, CommandLineExit> parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto r = parse({"--headless", "--data-dir", "d", "--content", "c", "--scene", "Menu", "--set",
-                    "hitCount=2", "--set", "selectedLevel=3", "--store", "TotalEarning=750", "--frames",
-                    "10", "--until-scene", "Gameover", "--trace", "--seed", "7", "--memory-mb", "1100",
+    auto r = parse({"--headless",
+                    "--data-dir",
+                    "d",
+                    "--content",
+                    "c",
+                    "--scene",
+                    "Menu",
+                    "--set",
+                    "hitCount=2",
+                    "--set",
+                    "selectedLevel=3",
+                    "--store",
+                    "TotalEarning=750",
+                    "--frames",
+                    "10",
+                    "--until-scene",
+                    "Gameover",
+                    "--trace",
+                    "--seed",
+                    "7",
+                    "--memory-mb",
+                    "1100",
                     "--dump-tree"});
     ASSERT_TRUE(std::holds_alternative<RunOptions>(r));
     const RunOptions& o = std::get<RunOptions>(r);
@@ -37,12 +56,9 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--no-such-option"},
-        {"--seconds", "abc"},
-        {"--seconds", "-1"},
-        {"--seconds", "1", "--frames", "2"},
-        {"--memory-mb", "0"},
-        {"--input", "no/such/file.input"},
+        {"--no-such-option"}, {"--seconds", "abc"},
+        {"--seconds", "-1"},  {"--seconds", "1", "--frames", "2"},
+        {"--memory-mb", "0"}, {"--input", "no/such/file.input"},
         {"--scene"},
     };
     for (const auto& args : bad) {

@@ -54,7 +54,8 @@ protected:
 
     // Runs velmar headless with its own data folder, capturing both outputs.
     RunResult run(std::vector<std::string> args) {
-        args.insert(args.begin(), {VELMAR_PROGRAM, "--headless", "--data-dir", (dir_ / "data").string()});
+        args.insert(args.begin(),
+                    {VELMAR_PROGRAM, "--headless", "--data-dir", (dir_ / "data").string()});
         fs::path out = dir_ / "stdout", err = dir_ / "stderr";
         pid_t pid = fork();
         if (pid == 0) {
@@ -77,6 +78,12 @@ protected:
         return r;
     }
 
+    fs::path writeScript(const std::string& name, const std::string& lines) {
+        fs::path p = dir_ / name;
+        std::ofstream(p) << lines;
+        return p;
+    }
+
     fs::path writeContent(const std::string& sceneJson) {
         fs::path c = dir_ / "content";
         fs::create_directories(c / "scenes");
@@ -93,22 +100,24 @@ TEST_F(ProgramTest, SampleSceneRunsAndTracesItsLoadAndTheFinalState) {
     ASSERT_EQ(r.exit, 0) << r.err;
     auto lines = r.traceLines();
     ASSERT_GE(lines.size(), 2u);
-    auto scene = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l["ev"] == "scene"; });
+    auto scene =
+        std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l["ev"] == "scene"; });
     ASSERT_NE(scene, lines.end());
     EXPECT_EQ((*scene)["name"], "Sample");
     EXPECT_EQ((*scene)["t"], 0);
     EXPECT_EQ(lines.back()["ev"], "exit");
     EXPECT_NEAR(lines.back()["t"].get<double>(), 2.0, 1e-6);
     const auto& state = lines.back()["state"];
-    for (const char* field : {"totalLvl", "selectedCar", "selectedLevel", "hitCount", "selectedMode", "isGameover"}) {
+    for (const char* field :
+         {"totalLvl", "selectedCar", "selectedLevel", "hitCount", "selectedMode", "isGameover"}) {
         EXPECT_TRUE(state.contains(field)) << field;
     }
     EXPECT_EQ(state["selectedLevel"], 1);
 }
 
 TEST_F(ProgramTest, SetAssignsGameStateAndRefusesBadFields) {
-    RunResult ok = run({"--scene", "Sample", "--frames", "1", "--trace", "--set", "hitCount=3", "--set",
-                  "isMakeHurdleEasy=true", "--set", "sceneName=StuntGamePlay"});
+    RunResult ok = run({"--scene", "Sample", "--frames", "1", "--trace", "--set", "hitCount=3",
+                        "--set", "isMakeHurdleEasy=true", "--set", "sceneName=StuntGamePlay"});
     ASSERT_EQ(ok.exit, 0) << ok.err;
     const auto state = ok.traceLines().back()["state"];
     EXPECT_EQ(state["hitCount"], 3);
@@ -131,20 +140,21 @@ TEST_F(ProgramTest, SetAssignsGameStateAndRefusesBadFields) {
 }
 
 TEST_F(ProgramTest, StoreWritesBeforeTheFirstSceneAndRefusesNonIntegers) {
-    RunResult ok = run({"--scene", "Sample", "--frames", "1", "--trace", "--store", "TotalEarning=750", "--store",
-                  "3UnlockCar=1"});
+    RunResult ok = run({"--scene", "Sample", "--frames", "1", "--trace", "--store",
+                        "TotalEarning=750", "--store", "3UnlockCar=1"});
     ASSERT_EQ(ok.exit, 0) << ok.err;
     bool traced = false;
     for (const auto& line : ok.traceLines()) {
-        if (line["ev"] == "store" && line["key"] == "TotalEarning" && line["value"] == 750) traced = true;
+        if (line["ev"] == "store" && line["key"] == "TotalEarning" && line["value"] == 750)
+            traced = true;
     }
     EXPECT_TRUE(traced);
     SettingsStore saved(dir_ / "data");
     EXPECT_EQ(saved.getInt("TotalEarning"), 750);
     EXPECT_EQ(saved.getInt("3UnlockCar"), 1);
 
-    for (const std::string arg : {"TotalEarning=abc", "TotalEarning=1.5", "TotalEarning=99999999999", "=5",
-                                  "TotalEarning"}) {
+    for (const std::string arg : {"TotalEarning=abc", "TotalEarning=1.5",
+                                  "TotalEarning=99999999999", "=5", "TotalEarning"}) {
         RunResult bad = run({"--scene", "Sample", "--frames", "1", "--store", arg});
         EXPECT_EQ(bad.exit, 2) << arg;
         EXPECT_NE(bad.err.find("--store"), std::string::npos) << arg << ": " << bad.err;
@@ -173,17 +183,17 @@ TEST_F(ProgramTest, DumpTreePrintsEveryObjectWithItsPose) {
     ASSERT_TRUE(tree["objects"].is_array());
     ASSERT_FALSE(tree["objects"].empty());
     const auto& first = tree["objects"][0];
-    for (const char* key : {"name", "path", "activeSelf", "activeInHierarchy", "tag", "layer", "position",
-                            "rotation", "scale", "children"}) {
+    for (const char* key : {"name", "path", "activeSelf", "activeInHierarchy", "tag", "layer",
+                            "position", "rotation", "scale", "children"}) {
         EXPECT_TRUE(first.contains(key)) << key;
     }
     EXPECT_EQ(first["path"], first["name"]);
 }
 
 TEST_F(ProgramTest, AScriptLineNamingAMissingObjectFailsTheRunWithItsLine) {
-    fs::path script = dir_ / "route.input";
-    std::ofstream(script) << "{\"t\": 0.0, \"key\": \"Up\", \"down\": true}\n"
-                             "{\"t\": 0.1, \"click\": \"No/Such/Button\"}\n";
+    fs::path script = writeScript("route.input",
+                                  "{\"t\": 0.0, \"key\": \"Up\", \"down\": true}\n"
+                                  "{\"t\": 0.1, \"click\": \"No/Such/Button\"}\n");
     RunResult r = run({"--scene", "Sample", "--seconds", "1", "--input", script.string()});
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(r.err.find(":2:"), std::string::npos) << r.err;
@@ -196,26 +206,22 @@ TEST_F(ProgramTest, UntilSceneStopsOnceItHasLoaded) {
     EXPECT_EQ(r.traceLines().back()["ev"], "exit");
 }
 
-}  // namespace
-}  // namespace velmar
-
-namespace velmar {
-namespace {
-
 // A scripted click goes through the event system and the button's control binding, and
 // lands one frame after its press, as a real click does.
 TEST_F(ProgramTest, AScriptedClickCallsTheButtonsBoundOperations) {
-    fs::path script = dir_ / "click.input";
-    std::ofstream(script) << "# two clicks on the sample's button\n"
-                             "{\"t\": 0.5, \"click\": \"Canvas/AddButton\"}\n"
-                             "{\"t\": 1.0, \"click\": \"Canvas/AddButton\"}\n";
-    RunResult r = run({"--scene", "Sample", "--seconds", "2", "--input", script.string(), "--trace"});
+    fs::path script = writeScript("click.input",
+                                  "# two clicks on the sample's button\n"
+                                  "{\"t\": 0.5, \"click\": \"Canvas/AddButton\"}\n"
+                                  "{\"t\": 1.0, \"click\": \"Canvas/AddButton\"}\n");
+    RunResult r =
+        run({"--scene", "Sample", "--seconds", "2", "--input", script.string(), "--trace"});
     ASSERT_EQ(r.exit, 0) << r.err;
     std::vector<std::pair<double, std::string>> counts;
     for (const auto& line : r.traceLines()) {
         if (line["ev"] != "log") continue;
         std::string text = line["text"];
-        if (text.rfind("sample counter: ", 0) == 0) counts.emplace_back(line["t"].get<double>(), text);
+        if (text.rfind("sample counter: ", 0) == 0)
+            counts.emplace_back(line["t"].get<double>(), text);
     }
     ASSERT_EQ(counts.size(), 4u) << r.out;
     EXPECT_EQ(counts[0].second, "sample counter: 1");  // Counter.Add(1)
@@ -225,23 +231,19 @@ TEST_F(ProgramTest, AScriptedClickCallsTheButtonsBoundOperations) {
     EXPECT_NEAR(counts[2].first, 61.0 / 60.0, 1e-6);
 }
 
-}  // namespace
-}  // namespace velmar
-
-namespace velmar {
-namespace {
-
 // Holding a control that slows the game shows in the trace as two time-scale changes,
 // and game time runs ten times slower between them while loop time does not.
 TEST_F(ProgramTest, TimeScaleChangesAreTracedWhereTheyHappen) {
-    fs::path script = dir_ / "slow.input";
-    std::ofstream(script) << "{\"t\": 0.5, \"press\": \"Canvas/SlowButton\"}\n"
-                             "{\"t\": 1.5, \"release\": \"Canvas/SlowButton\"}\n";
-    RunResult r = run({"--scene", "Sample", "--seconds", "2", "--input", script.string(), "--trace"});
+    fs::path script = writeScript("slow.input",
+                                  "{\"t\": 0.5, \"press\": \"Canvas/SlowButton\"}\n"
+                                  "{\"t\": 1.5, \"release\": \"Canvas/SlowButton\"}\n");
+    RunResult r =
+        run({"--scene", "Sample", "--seconds", "2", "--input", script.string(), "--trace"});
     ASSERT_EQ(r.exit, 0) << r.err;
     std::vector<std::pair<double, float>> changes;
     for (const auto& line : r.traceLines()) {
-        if (line["ev"] == "timescale") changes.emplace_back(line["t"].get<double>(), line["value"].get<float>());
+        if (line["ev"] == "timescale")
+            changes.emplace_back(line["t"].get<double>(), line["value"].get<float>());
     }
     ASSERT_EQ(changes.size(), 2u) << r.out;
     EXPECT_NEAR(changes[0].first, 0.5, 1e-6);
@@ -250,21 +252,16 @@ TEST_F(ProgramTest, TimeScaleChangesAreTracedWhereTheyHappen) {
     EXPECT_FLOAT_EQ(changes[1].second, 1.0f);
 }
 
-}  // namespace
-}  // namespace velmar
-
-namespace velmar {
-namespace {
-
 // The virtual clock and the seeded random source make a headless run repeatable: the
 // same seed and input give the same trace, line for line.
 TEST_F(ProgramTest, TheSameSeedAndInputReplayTheSameRun) {
-    fs::path script = dir_ / "route.input";
-    std::ofstream(script) << "{\"t\": 0.2, \"press\": \"Canvas/SlowButton\"}\n"
-                             "{\"t\": 0.7, \"release\": \"Canvas/SlowButton\"}\n"
-                             "{\"t\": 0.9, \"click\": \"Canvas/AddButton\"}\n";
-    std::vector<std::string> args = {"--scene", "Sample", "--seconds", "1.5", "--seed", "42",
-                                     "--input", script.string(), "--trace", "--dump-tree"};
+    fs::path script = writeScript("route.input",
+                                  "{\"t\": 0.2, \"press\": \"Canvas/SlowButton\"}\n"
+                                  "{\"t\": 0.7, \"release\": \"Canvas/SlowButton\"}\n"
+                                  "{\"t\": 0.9, \"click\": \"Canvas/AddButton\"}\n");
+    std::vector<std::string> args = {"--scene", "Sample",     "--seconds", "1.5",
+                                     "--seed",  "42",         "--input",   script.string(),
+                                     "--trace", "--dump-tree"};
     RunResult first = run(args);
     RunResult second = run(args);
     ASSERT_EQ(first.exit, 0) << first.err;

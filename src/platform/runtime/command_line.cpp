@@ -25,7 +25,8 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
         ->check(CLI::ExistingFile);
     auto* seconds = app.add_option("--seconds", o.seconds, "Stop after S seconds of loop time")
                         ->check(CLI::NonNegativeNumber);
-    auto* frames = app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    auto* frames =
+        app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     seconds->excludes(frames);
     app.add_option("--until-scene", o.untilScene, "Stop when that scene has loaded");
     app.add_flag("--trace", o.trace, "One JSON object per line on stdout");
@@ -34,13 +35,15 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
         ->check(CLI::PositiveNumber);
     app.add_option("--ads", o.ads, "Simulated ad network: fill, latency, watch behaviour");
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
-    app.add_flag("--dump-tree", o.dumpTree, "At exit, print the loaded scene tree as one JSON object");
+    app.add_flag("--dump-tree", o.dumpTree,
+                 "At exit, print the loaded scene tree as one JSON object");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         return CommandLineExit{0, app.help()};
     } catch (const CLI::ParseError& e) {
-        return CommandLineExit{2, std::string("velmar: ") + e.what() + "\nRun 'velmar --help' for the options."};
+        return CommandLineExit{
+            2, std::string("velmar: ") + e.what() + "\nRun 'velmar --help' for the options."};
     }
     return o;
 }

@@ -37,7 +37,9 @@ namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 
 volatile std::sig_atomic_t gStopSignal = 0;
-extern "C" void onStopSignal(int) { gStopSignal = 1; }
+extern "C" void onStopSignal(int) {
+    gStopSignal = 1;
+}
 
 // "KEY=VALUE" split at the first '='.
 bool splitAssignment(const std::string& text, std::string& key, std::string& value) {
@@ -95,14 +97,16 @@ std::string findBuiltInContent(const char*) {
     if (!ec) {
         fs::path dir = exe.parent_path();
         for (fs::path candidate : {dir / "content", dir / ".." / "share" / "velmar" / "content"}) {
-            if (fs::is_regular_file(candidate / "scenes.json", ec)) return fs::weakly_canonical(candidate, ec).string();
+            if (fs::is_regular_file(candidate / "scenes.json", ec))
+                return fs::weakly_canonical(candidate, ec).string();
         }
     }
     return "content";  // started from the source tree
 }
 
 std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "velmar").string();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "velmar").string();
     if (const char* home = std::getenv("HOME"); home && *home) {
         return (fs::path(home) / ".local" / "share" / "velmar").string();
     }
@@ -116,17 +120,24 @@ int Engine::run(const RunOptions& options) {
     // --- Output: plain log lines on stderr, or every line as JSON with --trace.
     if (options.trace) {
         log::setSink([&p](log::Level level, std::string_view text) {
-            p.trace.emit("log", nlohmann::ordered_json{{"level", log::levelName(level)}, {"text", text}});
+            p.trace.emit("log",
+                         nlohmann::ordered_json{{"level", log::levelName(level)}, {"text", text}});
         });
-        world.time().setScaleObserver([&p](float scale) { p.trace.emit("timescale", nlohmann::ordered_json{{"value", scale}}); });
+        world.time().setScaleObserver([&p](float scale) {
+            p.trace.emit("timescale", nlohmann::ordered_json{{"value", scale}});
+        });
     }
 
     // --- Later features: accepted now so scripts and shortcuts keep working.
     if (!options.headless) {
-        log::warn("the game window is not available in this build yet; running headless at real-time pace");
+        log::warn(
+            "the game window is not available in this build yet; running headless at real-time "
+            "pace");
     }
-    if (!options.ads.empty()) log::warn("--ads: the simulated ad network is not available in this build yet; ignored");
-    if (!options.screenshot.empty()) log::warn("--screenshot: drawing is not available in this build yet; ignored");
+    if (!options.ads.empty())
+        log::warn("--ads: the simulated ad network is not available in this build yet; ignored");
+    if (!options.screenshot.empty())
+        log::warn("--screenshot: drawing is not available in this build yet; ignored");
 
     // --- Application services.
     services().setHeadless(true);
@@ -134,7 +145,8 @@ int Engine::run(const RunOptions& options) {
     random().seed(options.seed.value_or(Random::kDefaultSeed));
 
     // --- Content: layer table, quality levels, scenes.
-    std::string content = options.contentDir.empty() ? findBuiltInContent(nullptr) : options.contentDir;
+    std::string content =
+        options.contentDir.empty() ? findBuiltInContent(nullptr) : options.contentDir;
     if (!fs::is_directory(content)) {
         std::fprintf(stderr, "velmar: content folder '%s' does not exist\n", content.c_str());
         return 1;
@@ -182,7 +194,8 @@ int Engine::run(const RunOptions& options) {
         }
         auto v = parseInt(value);
         if (!v) {
-            std::fprintf(stderr, "velmar: --store '%s': the value must be a whole number within 32 bits\n",
+            std::fprintf(stderr,
+                         "velmar: --store '%s': the value must be a whole number within 32 bits\n",
                          s.c_str());
             return 2;
         }
@@ -218,7 +231,8 @@ int Engine::run(const RunOptions& options) {
     world.addHook(FramePhase::Input, [&p](World& w) { p.trace.setLoopTime(w.time().realTime()); });
     input().attach(world);
     if (p.script) {
-        p.script->attach(world, input(), eventSystem(), [&p](const std::string& err) { p.scriptError = err; });
+        p.script->attach(world, input(), eventSystem(),
+                         [&p](const std::string& err) { p.scriptError = err; });
     }
     world.addHook(FramePhase::EndOfFrame, [&p](World&) { p.store->commit(); });
 
@@ -248,7 +262,8 @@ int Engine::run(const RunOptions& options) {
     std::signal(SIGTERM, onStopSignal);
     long long frameLimit = -1;
     if (options.frames) frameLimit = *options.frames;
-    if (options.seconds) frameLimit = static_cast<long long>(std::llround(*options.seconds / kHeadlessFrame));
+    if (options.seconds)
+        frameLimit = static_cast<long long>(std::llround(*options.seconds / kHeadlessFrame));
     bool paced = !options.headless;
     auto nextFrameAt = std::chrono::steady_clock::now();
     int exitCode = 0;
@@ -268,9 +283,11 @@ int Engine::run(const RunOptions& options) {
 
     // --- Exit: commit, report.
     p.store->commit();
-    if (options.trace) p.trace.emit("exit", nlohmann::ordered_json{{"state", VelmarGame::globalFieldsToJson()}});
+    if (options.trace)
+        p.trace.emit("exit", nlohmann::ordered_json{{"state", VelmarGame::globalFieldsToJson()}});
     if (options.dumpTree) {
-        std::string tree = dumpTree(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::string tree =
+            dumpTree(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::fwrite(tree.data(), 1, tree.size(), stdout);
         std::fputc('\n', stdout);
     }

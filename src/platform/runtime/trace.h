@@ -13,7 +13,8 @@ public:
     explicit Trace(std::FILE* out = stdout) : out_(out) {}
     void setLoopTime(double t) { loopTime_ = t; }
     double loopTime() const { return loopTime_; }
-    void emit(std::string_view ev, nlohmann::ordered_json fields = nlohmann::ordered_json::object());  // one line
+    void emit(std::string_view ev,
+              nlohmann::ordered_json fields = nlohmann::ordered_json::object());  // one line
 
 private:
     std::FILE* out_;

@@ -14,7 +14,9 @@ double tidy(float v) {
     return r == 0 ? 0.0 : r;
 }
 
-nlohmann::ordered_json vec(Vec3 v) { return {tidy(v.x), tidy(v.y), tidy(v.z)}; }
+nlohmann::ordered_json vec(Vec3 v) {
+    return {tidy(v.x), tidy(v.y), tidy(v.z)};
+}
 
 nlohmann::ordered_json dumpObject(const World& world, const GameObject& o) {
     nlohmann::ordered_json j;
@@ -36,7 +38,8 @@ nlohmann::ordered_json dumpObject(const World& world, const GameObject& o) {
     }
     j["components"] = components;
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < o.childCount(); ++i) children.push_back(dumpObject(world, *o.child(i)));
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        children.push_back(dumpObject(world, *o.child(i)));
     j["children"] = children;
     return j;
 }
