@@ -255,6 +255,16 @@ TEST_F(Clocks, ASequenceNeedsAnActiveOwner) {
     EXPECT_EQ(world.sequences().running(), 0u);
 }
 
+TEST_F(Clocks, ASequenceOnAnObjectBeingDestroyedDoesNotStart) {
+    GameObject* parent = world.createObject("Parent");
+    Recorder* child = world.createObject("Child", parent)->addComponent<Recorder>("Child");
+    world.destroy(parent);  // the child goes with it at the end of the frame
+    std::vector<int> trace;
+    EXPECT_FALSE(child->startSequence(steps(&trace, 1)));
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(world.sequences().running(), 0u);
+}
+
 TEST_F(Clocks, DestroyStopsSequencesAtTheEndOfTheFrame) {
     Recorder* r = owner();
     int ticks = 0;

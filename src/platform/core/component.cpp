@@ -27,7 +27,10 @@ Time& Behaviour::time() const { return world().time(); }
 
 SequenceId Behaviour::startSequence(Sequence sequence) {
     // Like a coroutine started on an inactive object, a sequence needs a live owner.
-    if (!gameObject().activeInHierarchy() || gameObject().isPendingDestroy()) return {};
+    if (!gameObject().activeInHierarchy()) return {};
+    for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+        if (o->isPendingDestroy()) return {};  // going at the end of this frame
+    }
     return world().sequences().start(id(), std::move(sequence));
 }
 
