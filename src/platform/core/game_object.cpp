@@ -79,15 +79,14 @@ GameObject* findPath(const std::vector<GameObject*>& candidates, std::string_vie
 }  // namespace
 
 GameObject* GameObject::find(std::string_view path) const {
-    if (path.empty()) return nullptr;
     std::vector<GameObject*> kids;
     for (const auto& c : children_) kids.push_back(c.get());
-    return findPath(kids, path);
+    return findAmong(kids, path);
 }
 
-GameObject* findInRoots(const std::vector<GameObject*>& roots, std::string_view path) {
+GameObject* GameObject::findAmong(const std::vector<GameObject*>& candidates, std::string_view path) {
     if (path.empty()) return nullptr;
-    return findPath(roots, path);
+    return findPath(candidates, path);
 }
 
 std::size_t GameObject::siblingIndex() const {

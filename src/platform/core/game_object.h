@@ -47,6 +47,8 @@ public:
     GameObject* find(std::string_view path) const;       // "a/b/c" below this object
     std::size_t siblingIndex() const;
     std::string path() const;  // "Root/Child/Leaf" from the scene root
+    // The first object at `path` ("a/b/c") whose first segment names one of `candidates`.
+    static GameObject* findAmong(const std::vector<GameObject*>& candidates, std::string_view path);
     void setParent(GameObject* parent, bool worldPositionStays = true);
     bool isDescendantOf(const GameObject& ancestor) const;  // true for itself too
 

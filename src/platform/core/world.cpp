@@ -10,8 +10,6 @@
 
 namespace velmar {
 
-GameObject* findInRoots(const std::vector<GameObject*>& roots, std::string_view path);
-
 World::World()
     : sequences_(SequenceScheduler::Clocks{[this] { return time_.realTime(); },
                                            [this] { return time_.gameTime(); },
@@ -43,7 +41,7 @@ std::vector<GameObject*> World::roots() const {
     return out;
 }
 
-GameObject* World::find(std::string_view path) const { return findInRoots(roots(), path); }
+GameObject* World::find(std::string_view path) const { return GameObject::findAmong(roots(), path); }
 
 std::vector<GameObject*> World::findObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
