@@ -153,8 +153,9 @@ TEST_F(ProgramTest, StoreWritesBeforeTheFirstSceneAndRefusesNonIntegers) {
     EXPECT_EQ(saved.getInt("TotalEarning"), 750);
     EXPECT_EQ(saved.getInt("3UnlockCar"), 1);
 
-    for (const std::string arg : {"TotalEarning=abc", "TotalEarning=1.5",
-                                  "TotalEarning=99999999999", "=5", "TotalEarning"}) {
+    for (const std::string arg :
+         {"TotalEarning=abc", "TotalEarning=1.5", "TotalEarning= 5", "TotalEarning=+5",
+          "TotalEarning=99999999999", "=5", "TotalEarning"}) {
         RunResult bad = run({"--scene", "Sample", "--frames", "1", "--store", arg});
         EXPECT_EQ(bad.exit, 2) << arg;
         EXPECT_NE(bad.err.find("--store"), std::string::npos) << arg << ": " << bad.err;

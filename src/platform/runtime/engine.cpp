@@ -1,14 +1,10 @@
 #include "platform/runtime/engine.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/app/app_services.h"
@@ -25,6 +21,7 @@
 #include "platform/scene/scene_registry.h"
 #include "platform/store/settings_store.h"
 #include "platform/store/store_access.h"
+#include "platform/store/store_file.h"
 #include "platform/ui/event_system.h"
 #include "state/global_values_fields.h"
 
@@ -48,19 +45,6 @@ bool splitAssignment(const std::string& text, std::string& key, std::string& val
     key = text.substr(0, eq);
     value = text.substr(eq + 1);
     return true;
-}
-
-std::optional<int> parseInt(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    std::size_t used = 0;
-    long long v = 0;
-    try {
-        v = std::stoll(text, &used, 10);
-    } catch (...) {
-        return std::nullopt;
-    }
-    if (used != text.size() || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-    return static_cast<int>(v);
 }
 
 }  // namespace
@@ -91,7 +75,7 @@ Engine::~Engine() {
     log::setSink(nullptr);
 }
 
-std::string findBuiltInContent(const char*) {
+std::string findBuiltInContent() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -145,8 +129,7 @@ int Engine::run(const RunOptions& options) {
     random().seed(options.seed.value_or(Random::kDefaultSeed));
 
     // --- Content: layer table, quality levels, scenes.
-    std::string content =
-        options.contentDir.empty() ? findBuiltInContent(nullptr) : options.contentDir;
+    std::string content = options.contentDir.empty() ? findBuiltInContent() : options.contentDir;
     if (!fs::is_directory(content)) {
         std::fprintf(stderr, "velmar: content folder '%s' does not exist\n", content.c_str());
         return 1;
@@ -192,10 +175,11 @@ int Engine::run(const RunOptions& options) {
             std::fprintf(stderr, "velmar: --store '%s': %s\n", s.c_str(), problem.c_str());
             return 2;
         }
-        auto v = parseInt(value);
+        auto v = parseStoreValue(value);
         if (!v) {
             std::fprintf(stderr,
-                         "velmar: --store '%s': the value must be a whole number within 32 bits\n",
+                         "velmar: --store '%s': the value must be a whole number within 32 bits, "
+                         "written plainly (e.g. 750 or -3)\n",
                          s.c_str());
             return 2;
         }

@@ -30,7 +30,7 @@ private:
 };
 
 // Where the built-in content is: next to the program, or in ../share/velmar beside it.
-std::string findBuiltInContent(const char* argv0);
+std::string findBuiltInContent();
 // The default data directory: $XDG_DATA_HOME/velmar or ~/.local/share/velmar.
 std::string defaultDataDir();
 

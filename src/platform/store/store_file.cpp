@@ -90,6 +90,12 @@ bool parseHex8(std::string_view text, std::uint32_t& out) {
 
 }  // namespace
 
+std::optional<int> parseStoreValue(std::string_view text) {
+    int value = 0;
+    if (!parseCanonical(text, value)) return std::nullopt;
+    return value;
+}
+
 std::uint32_t storeCrc32(std::string_view bytes) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (char ch : bytes) {

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,10 @@ bool isValidStoreKey(std::string_view key);
 
 // Empty when the key is valid; otherwise why not, e.g. "key contains '=' at byte 4".
 std::string storeKeyProblem(std::string_view key);
+
+// A value as the file writes it: a whole decimal number within 32 bits, no sign but
+// '-', no leading zeros. The command line's --store takes values in the same form.
+std::optional<int> parseStoreValue(std::string_view text);
 
 // The whole file for `values`. Keys that are not valid are skipped (SettingsStore never
 // holds one). The caller keeps to kStoreMaxEntries; beyond it the file would not load.
