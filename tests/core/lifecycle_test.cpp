@@ -410,6 +410,24 @@ TEST_F(Lifecycle, RemovedHooksNoLongerRun) {
     EXPECT_EQ(calls, 1);
 }
 
+// A hook that removes itself and adds many more while it runs (the scene manager and
+// the input script do both): the running one is not freed or moved under it, the new
+// ones wait for the phase's next run.
+TEST_F(Lifecycle, HooksMayRemoveThemselvesAndAddOthersWhileRunning) {
+    std::vector<std::string> heard;
+    int self = 0;
+    self = world.addHook(FramePhase::Tweens, [&, label = std::string("first")](World& w) {
+        w.removeHook(self);
+        for (int i = 0; i < 64; ++i) w.addHook(FramePhase::Tweens, [](World&) {});
+        w.addHook(FramePhase::Tweens, [&](World&) { heard.push_back("added"); });
+        heard.push_back(label);  // the lambda's own state is still there
+    });
+    world.runFrame(kFrame);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first"}));
+    world.runFrame(kFrame);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "added"}));
+}
+
 // ---- changes made from inside callbacks ------------------------------------------
 
 TEST_F(Lifecycle, UpdateMayDestroyDeactivateAndAddComponents) {

@@ -434,16 +434,24 @@ int World::addHook(FramePhase phase, Hook hook) {
 }
 
 void World::removeHook(int id) {
-    std::erase_if(hooks_, [id](const HookEntry& h) { return h.id == id; });
+    for (HookEntry& h : hooks_) {
+        if (h.id == id) h.removed = true;
+    }
+    if (runningHooks_ == 0) std::erase_if(hooks_, [](const HookEntry& h) { return h.removed; });
 }
 
 void World::runHooks(FramePhase phase) {
-    // A copy: hooks may add or remove hooks.
-    std::vector<Hook> run;
-    for (const auto& h : hooks_) {
-        if (h.phase == phase) run.push_back(h.hook);
+    // Hooks may add or remove hooks: added ones wait for the phase's next run, removed
+    // ones are only marked while any hook runs, so none is freed in the middle of a call.
+    ++runningHooks_;
+    std::size_t count = hooks_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (hooks_[i].phase != phase || hooks_[i].removed) continue;
+        Hook& hook = hooks_[i].hook;  // stays put: erasing waits, and the deque only grows
+        hook(*this);
     }
-    for (auto& h : run) h(*this);
+    --runningHooks_;
+    if (runningHooks_ == 0) std::erase_if(hooks_, [](const HookEntry& h) { return h.removed; });
 }
 
 void World::runFrame(double realDelta) {

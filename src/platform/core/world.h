@@ -11,6 +11,7 @@
 // waits for the end of the frame. Handles to destroyed objects read empty from then on.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +96,7 @@ private:
         int id;
         FramePhase phase;
         Hook hook;
+        bool removed = false;
     };
 
     void runHooks(FramePhase phase);
@@ -124,8 +126,9 @@ private:
     int iterating_ = 0;
     std::vector<Behaviour*> pendingStart_;
     std::vector<ObjectId> destroyQueue_;
-    std::vector<HookEntry> hooks_;
+    std::deque<HookEntry> hooks_;  // a deque: adding a hook never moves a running one
     int nextHookId_ = 1;
+    int runningHooks_ = 0;  // >0 while hooks run: removal only marks them
     int buildDepth_ = 0;
     std::vector<ObjectId> heldBack_;  // objects built or changed inside a BuildScope
 };
