@@ -123,7 +123,8 @@ int Engine::run(const RunOptions& options) {
     if (!options.screenshot.empty())
         log::warn("--screenshot: drawing is not available in this build yet; ignored");
 
-    // --- Application services.
+    // --- Application services. Every run is headless until the window exists, so URL
+    // opening only logs.
     services().setHeadless(true);
     if (options.memoryMb) services().setSystemMemoryOverride(*options.memoryMb);
     random().seed(options.seed.value_or(Random::kDefaultSeed));
