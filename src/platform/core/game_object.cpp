@@ -127,6 +127,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     Vec3 scale = transform_.lossyScale();
     bool wasActive = activeInHierarchy();
     std::unique_ptr<GameObject> self = world_.detach(*this);
+    ++world_.structureVersion_;
     parent_ = parent;
     if (parent) {
         parent->children_.push_back(std::move(self));

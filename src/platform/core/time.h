@@ -25,6 +25,9 @@ public:
     float fixedDeltaTime() const { return static_cast<float>(kFixedStep); }
     std::uint64_t frameCount() const { return frame_; }  // frames begun so far
     bool inFixedStep() const { return inFixedStep_; }
+    // How far game time has run past the last fixed step, as a share of a step (0..1):
+    // what is drawn between two physics steps is interpolated by this much.
+    double fixedStepFraction() const { return fixedAccumulator_ / kFixedStep; }
 
     float timeScale() const { return scale_; }
     void setScale(float scale);  // clamped to >= 0; the observer hears real changes

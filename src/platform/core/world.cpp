@@ -18,6 +18,8 @@ World::World()
 World::~World() {
     // Tear everything down with its callbacks, so behaviours can unsubscribe.
     while (!roots_.empty()) destroyImmediate(roots_.back().get());
+    // Subsystems go last, newest first: the components above may have called into them.
+    while (!extensions_.empty()) extensions_.pop_back();
 }
 
 // ---- objects ---------------------------------------------------------------------
@@ -71,6 +73,7 @@ std::unique_ptr<GameObject> World::detach(GameObject& object) {
 // ---- lifecycle -------------------------------------------------------------------
 
 void World::onComponentAttached(Component& c) {
+    ++structureVersion_;
     c.onAttach();
     if (building()) {
         noteBuilt(c.gameObject());
@@ -278,6 +281,7 @@ void World::destroyCallbacks(GameObject& object) {
 }
 
 void World::teardown(GameObject& object) {
+    ++structureVersion_;
     object.pendingDestroy_ = true;
     Handle<GameObject> h(&object);
     disableTree(object);  // every onDisable of the subtree before any onDestroy
@@ -319,6 +323,7 @@ void World::destroyComponentNow(Component& c) {
                      static_cast<Behaviour*>(nullptr));
     }
     GameObject& o = c.gameObject();
+    ++structureVersion_;
     std::erase_if(o.components_, [&](const auto& p) { return p.get() == &c; });
 }
 

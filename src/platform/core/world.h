@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <typeindex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@
 namespace velmar {
 
 enum class FramePhase { Input, FixedStep, Tweens, Camera, Render, SceneSwitch, EndOfFrame };
+
+// A subsystem that belongs to one world (physics, tweens, the camera brain's blending):
+// made on first use with `T(World&)`, destroyed after every object of the world, so a
+// component can still reach its subsystem from its own destructor.
+class WorldExtension {
+public:
+    virtual ~WorldExtension() = default;
+};
 
 class World {
 public:
@@ -89,6 +98,17 @@ public:
 
     std::size_t updatingCount() const;  // behaviours that get update now (tests, benches)
 
+    // Subsystems of this world, one per type (see WorldExtension).
+    template <class T>
+    T& extension();
+    template <class T>
+    T* findExtension() const;  // null until made
+
+    // Grows whenever an object changes parent or gains or loses a component, so a
+    // subsystem that caches who-owns-what (colliders and their bodies) knows when to look
+    // again without being told of every change.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+
 private:
     friend class GameObject;
     friend class Behaviour;
@@ -131,7 +151,26 @@ private:
     int runningHooks_ = 0;  // >0 while hooks run: removal only marks them
     int buildDepth_ = 0;
     std::vector<ObjectId> heldBack_;  // objects built or changed inside a BuildScope
+    std::uint64_t structureVersion_ = 0;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldExtension>>> extensions_;
 };
+
+template <class T>
+T& World::extension() {
+    if (T* found = findExtension<T>()) return *found;
+    auto made = std::make_unique<T>(*this);
+    T* raw = made.get();
+    extensions_.emplace_back(std::type_index(typeid(T)), std::move(made));
+    return *raw;
+}
+
+template <class T>
+T* World::findExtension() const {
+    for (const auto& [type, ext] : extensions_) {
+        if (type == std::type_index(typeid(T))) return static_cast<T*>(ext.get());
+    }
+    return nullptr;
+}
 
 template <class T>
 std::vector<T*> World::findComponents(bool includeInactive) const {
