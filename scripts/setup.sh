@@ -9,6 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libcli11-dev libglm-dev
+    libbullet-dev           # rigid bodies, joints, the raycast vehicle
     clang libclang-rt-dev   # fuzzing (libFuzzer) and the sanitizer runtime
 )
 

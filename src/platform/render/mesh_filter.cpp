@@ -1,0 +1,37 @@
+#include "platform/render/mesh_filter.h"
+
+namespace velmar {
+
+void MeshFilter::reflect(TypeBuilder<MeshFilter>& t) {
+    t.field("mesh", &MeshFilter::shape_);
+}
+
+void MeshFilter::setShape(const MeshShape& shape) {
+    shape_ = shape;
+    shared_.reset();
+    own_.reset();
+    ++version_;
+}
+
+const Mesh& MeshFilter::mesh() const {
+    if (own_) return *own_;
+    // The shape is a plain field that a scene load writes directly, so the cache is
+    // checked against it rather than invalidated by a setter.
+    if (!shared_ || cachedShape_ != shape_) {
+        shared_ = buildShape(shape_);
+        cachedShape_ = shape_;
+    }
+    return *shared_;
+}
+
+Mesh& MeshFilter::editableMesh() {
+    if (!own_) own_ = std::make_unique<Mesh>(mesh());
+    return *own_;
+}
+
+void MeshFilter::setMesh(Mesh mesh) {
+    own_ = std::make_unique<Mesh>(std::move(mesh));
+    ++version_;
+}
+
+}  // namespace velmar

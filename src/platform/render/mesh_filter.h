@@ -1,0 +1,43 @@
+// MeshFilter: the mesh an object shows (and that a convex mesh collider is built from).
+//
+// Scene files describe the shape:
+//   "MeshFilter": {"mesh": {"shape": "box", "size": [2, 1, 4]}}
+// The geometry for a description is built once and shared by every object that uses
+// it. An object that changes its geometry (a car body that dents) takes its own copy
+// first through editableMesh(); the renderer draws whatever mesh() returns and reloads
+// it when version() moves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_shapes.h"
+
+namespace velmar {
+
+class MeshFilter : public Component {  // registered as "MeshFilter"
+public:
+    static void reflect(TypeBuilder<MeshFilter>& t);
+
+    const MeshShape& shape() const { return shape_; }
+    void setShape(const MeshShape& shape);  // drops any edited copy
+
+    const Mesh& mesh() const;  // the shared geometry of the shape, or this object's copy
+    Mesh& editableMesh();      // this object's own copy; call touch() after changing it
+    void setMesh(Mesh mesh);   // replace the geometry outright with an own copy
+    void touch() { ++version_; }
+    bool ownsMesh() const { return own_ != nullptr; }
+    std::uint64_t version() const { return version_; }  // grows with every change
+
+private:
+    MeshShape shape_;
+    mutable std::shared_ptr<const Mesh> shared_;
+    mutable MeshShape cachedShape_;  // the shape shared_ was built from
+    std::unique_ptr<Mesh> own_;
+    std::uint64_t version_ = 1;
+};
+
+}  // namespace velmar
