@@ -1,3 +1,4 @@
+// The providers of draw poses, asked in the order they were added.
 #include "platform/render/draw_poses.h"
 
 #include <algorithm>

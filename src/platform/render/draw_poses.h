@@ -20,6 +20,7 @@ public:
     int add(Provider provider);  // returns an id for remove
     void remove(int id);
     bool lookup(const GameObject& object, Vec3& position, Quat& rotation) const;
+    bool empty() const { return providers_.empty(); }  // the renderer skips the lookups
 
 private:
     struct Entry {

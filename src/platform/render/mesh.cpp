@@ -1,3 +1,4 @@
+// Mesh bounds and smooth normals.
 #include "platform/render/mesh.h"
 
 #include <glm/geometric.hpp>

@@ -1,3 +1,4 @@
+// MeshFilter: the shared shape geometry, and the object's own copy once it is edited.
 #include "platform/render/mesh_filter.h"
 
 namespace velmar {

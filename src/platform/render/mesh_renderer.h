@@ -1,0 +1,32 @@
+// MeshRenderer: draws its object's MeshFilter mesh with a shared material while the
+// behaviour is enabled and the object active. With no material (or one the library no
+// longer has) it draws in plain white.
+//
+// Scene fields: "material" (a material name of content/materials.json, or null) and
+// "castShadows" (default true).
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/handle.h"
+#include "platform/render/material.h"
+
+namespace velmar {
+
+class MeshRenderer : public Behaviour {  // registered as "MeshRenderer"
+public:
+    static void reflect(TypeBuilder<MeshRenderer>& t);
+
+    Material* material() const { return material_.get(); }  // null when none
+    void setMaterial(Material* material) { material_ = Handle<Material>(material); }
+    bool castShadows() const { return castShadows_; }
+    void setCastShadows(bool cast) { castShadows_ = cast; }
+
+    void onAttach() override;  // makes sure the world collects frames
+
+private:
+    Handle<Material> material_;
+    bool castShadows_ = true;
+};
+
+}  // namespace velmar

@@ -1,0 +1,149 @@
+// The particle simulation: ageing, gravity, emission by rate and by burst.
+#include "platform/render/particle_effect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/app/random.h"
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/render/render_system.h"
+
+namespace velmar {
+
+namespace {
+constexpr float kGravity = 9.81f;
+
+float nonNegative(float v) {
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
+
+// A unit direction within `spreadDegrees` of +Z, uniform over that cap of the sphere.
+Vec3 randomDirection(float spreadDegrees) {
+    float spread = glm::radians(std::clamp(nonNegative(spreadDegrees), 0.0f, 180.0f));
+    float cosTheta = random().floatInclusive(std::cos(spread), 1.0f);
+    float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
+    float phi = random().floatInclusive(0.0f, 2 * std::numbers::pi_v<float>);
+    return {sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
+}
+}  // namespace
+
+void ParticleEffect::reflect(TypeBuilder<ParticleEffect>& t) {
+    t.field("playOnAwake", &ParticleEffect::playOnAwake);
+    t.field("looping", &ParticleEffect::looping);
+    t.field("duration", &ParticleEffect::duration);
+    t.field("emissionRate", &ParticleEffect::emissionRate);
+    t.field("burstCount", &ParticleEffect::burstCount);
+    t.field("lifetime", &ParticleEffect::lifetime);
+    t.field("startSpeed", &ParticleEffect::startSpeed);
+    t.field("spreadAngle", &ParticleEffect::spreadAngle);
+    t.field("gravityFactor", &ParticleEffect::gravityFactor);
+    t.field("maxParticles", &ParticleEffect::maxParticles);
+    t.field("fadeOut", &ParticleEffect::fadeOut);
+    t.field("size", &ParticleEffect::size_);
+    t.field("color", &ParticleEffect::color);
+    t.control("Play", &ParticleEffect::play);
+    t.control("Stop", &ParticleEffect::stop);
+}
+
+void ParticleEffect::play() {
+    emitting_ = true;
+    elapsed_ = 0;
+    pending_ = 0;
+    emit(burstCount);
+}
+
+void ParticleEffect::stop() {
+    emitting_ = false;
+    pending_ = 0;
+}
+
+int ParticleEffect::cap() const {
+    return std::clamp(maxParticles, 0, kParticleCap);
+}
+
+Color ParticleEffect::colorOf(const Particle& p) const {
+    Color c = color;
+    if (fadeOut && p.lifetime > 0) c.a *= std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f);
+    return c;
+}
+
+void ParticleEffect::emit(int count) {
+    count = std::min(std::max(count, 0), cap() - static_cast<int>(particles_.size()));
+    if (count <= 0) return;
+    if (particles_.capacity() < static_cast<std::size_t>(cap())) {
+        particles_.reserve(static_cast<std::size_t>(cap()));
+    }
+    const Transform& t = transform();
+    Vec3 origin = t.position();
+    Quat rotation = t.rotation();
+    float speed = nonNegative(startSpeed);
+    float life = nonNegative(lifetime);
+    for (int i = 0; i < count; ++i) {
+        particles_.push_back(
+            Particle{origin, rotation * randomDirection(spreadAngle) * speed, 0, life});
+    }
+}
+
+void ParticleEffect::simulate(float seconds) {
+    float dt = nonNegative(seconds);
+    Vec3 gravity(0, -kGravity * (std::isfinite(gravityFactor) ? gravityFactor : 0), 0);
+    // Age and move; the dead are swapped out (draw order of particles does not matter).
+    for (std::size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+        ++i;
+    }
+    if (!emitting_ || dt == 0) return;
+
+    float length = nonNegative(duration);
+    float emitting = dt;
+    elapsed_ += dt;
+    bool loopEnds = elapsed_ >= length;
+    if (loopEnds && !looping) emitting = std::max(0.0f, dt - (elapsed_ - length));
+    pending_ += nonNegative(emissionRate) * emitting;
+    int due = static_cast<int>(std::floor(pending_));
+    pending_ -= static_cast<float>(due);
+    emit(due);
+    if (!loopEnds) return;
+    if (!looping) {
+        emitting_ = false;
+        return;
+    }
+    // A new loop: its burst, and the time already run into it.
+    elapsed_ = length > 0 ? std::fmod(elapsed_, length) : 0;
+    emit(burstCount);
+}
+
+void ParticleEffect::onAttach() {
+    world().extension<RenderSystem>().track(this);
+}
+
+void ParticleEffect::start() {
+    started_ = true;
+    if (playOnAwake) play();
+}
+
+void ParticleEffect::onEnable() {
+    if (started_ && playOnAwake) play();
+}
+
+void ParticleEffect::update() {
+    simulate(time().deltaTime());
+}
+
+void ParticleEffect::onDisable() {
+    stop();
+    particles_.clear();
+}
+
+}  // namespace velmar
