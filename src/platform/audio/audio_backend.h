@@ -1,0 +1,42 @@
+// AudioBackend: where the audio system sends what should be heard.
+//
+// The audio system (audio_system.h) tells the back end when a source starts (or
+// restarts), when its volume, pitch or looping change while it plays, and when it
+// stops; the back end turns that into sound. The SDL back end feeds a Mixer from its
+// device callback; NullAudio (null_audio.h) records everything for headless runs and
+// tests. All calls but mix() come from the main thread.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace velmar {
+
+// What one playing source sounds like right now.
+struct Voice {
+    ObjectId source;   // the AudioSource, the key of the voice
+    std::string path;  // its object's path in the scene, for records and logs
+    std::string clip;  // the clip's name
+    std::shared_ptr<const std::vector<float>> samples;  // mono
+    int sampleRate = 44100;
+    float volume = 1;
+    float pitch = 1;  // playback speed; 2 is an octave up and twice as fast
+    bool loop = false;
+    double position = 0;  // seconds into the clip where playback (re)starts
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void started(const Voice& voice, double realTime) = 0;  // from voice.position
+    virtual void changed(const Voice& voice, double realTime) = 0;  // volume, pitch, loop
+    virtual void stopped(const Voice& voice, double realTime) = 0;
+    // Interleaved stereo float frames (left, right), overwritten; the device's side.
+    virtual void mix(float* out, std::size_t frames) = 0;
+};
+
+}  // namespace velmar

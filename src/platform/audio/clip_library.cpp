@@ -1,0 +1,127 @@
+// ClipLibrary: reading the sound file, synthesising its clips and swapping them in.
+#include "platform/audio/clip_library.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/audio/clip_description.h"
+
+namespace velmar {
+
+namespace {
+
+// "line L, column C" of a byte offset, for JSON syntax errors.
+std::string lineAndColumn(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i + 1 < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Every description of the file, checked; throws ClipFormatError.
+std::vector<ClipDescription> readDescriptions(const nlohmann::json& doc) {
+    if (!doc.is_object() || !doc.contains("clips")) {
+        throw ClipFormatError("at /: expected an object with \"clips\"");
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() != "clips")
+            throw ClipFormatError("at /" + it.key() + ": expected only the key clips");
+    }
+    const nlohmann::json& list = doc["clips"];
+    if (!list.is_array()) throw ClipFormatError("at /clips: expected a list of clips");
+    std::vector<ClipDescription> out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string where = "/clips/" + std::to_string(i);
+        ClipDescription d = readClipDescription(list[i], where);
+        bool taken = std::any_of(out.begin(), out.end(),
+                                 [&](const ClipDescription& o) { return o.name == d.name; });
+        if (taken)
+            throw ClipFormatError("at " + where + "/name: expected a name not used before (\"" +
+                                  d.name + "\" is)");
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The object table must outlive the library's clips, which are destroyed when the
+// process ends: touching it here makes sure it is constructed first.
+ClipLibrary::ClipLibrary() {
+    (void)liveObjectCount();
+}
+
+std::optional<std::string> ClipLibrary::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return file.string() + ": cannot be read";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return file.string() + ": cannot be read";
+    return parse(ss.str(), file.string());
+}
+
+std::optional<std::string> ClipLibrary::parse(std::string_view text, std::string_view fileName) {
+    std::vector<ClipDescription> descriptions;
+    try {
+        descriptions = readDescriptions(nlohmann::json::parse(text));
+    } catch (const nlohmann::json::parse_error& e) {
+        return std::string(fileName) + ": at " + lineAndColumn(text, e.byte) + ": not valid JSON";
+    } catch (const nlohmann::json::exception& e) {  // a number too large for any type, and the like
+        return std::string(fileName) + ": not valid JSON: " + e.what();
+    } catch (const ClipFormatError& e) {
+        return std::string(fileName) + ": " + e.what();
+    }
+    // Everything checked: now the library changes, and nothing below can fail.
+    std::vector<std::unique_ptr<AudioClip>> next;
+    for (const ClipDescription& d : descriptions) {
+        std::vector<float> samples = synthesize(d, AudioClip::kSampleRate);
+        auto old = std::find_if(clips_.begin(), clips_.end(),
+                                [&](const auto& c) { return c && c->name() == d.name; });
+        if (old != clips_.end()) {
+            (*old)->replaceSamples(std::move(samples));
+            next.push_back(std::move(*old));
+        } else {
+            next.push_back(std::make_unique<AudioClip>(d.name, std::move(samples)));
+        }
+    }
+    clips_ = std::move(next);  // the clips left behind go now
+    return std::nullopt;
+}
+
+AudioClip* ClipLibrary::find(std::string_view name) const {
+    for (const auto& c : clips_) {
+        if (c->name() == name) return c.get();
+    }
+    return nullptr;
+}
+
+Handle<AudioClip> ClipLibrary::get(std::string_view name) const {
+    return Handle<AudioClip>(find(name));
+}
+
+std::vector<std::string> ClipLibrary::names() const {
+    std::vector<std::string> out;
+    for (const auto& c : clips_) out.push_back(c->name());
+    return out;
+}
+
+void ClipLibrary::clear() {
+    clips_.clear();
+}
+
+ClipLibrary& audioClips() {
+    static ClipLibrary library;
+    return library;
+}
+
+}  // namespace velmar

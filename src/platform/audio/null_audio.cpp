@@ -1,0 +1,62 @@
+// NullAudio: the record of what would have been heard.
+#include "platform/audio/null_audio.h"
+
+#include <algorithm>
+
+namespace velmar {
+
+namespace {
+template <class List>
+auto findSource(List& list, ObjectId source) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const auto& p) { return p.source == source; });
+}
+}  // namespace
+
+bool NullAudio::isPlaying(std::string_view path) const {
+    return std::any_of(playing_.begin(), playing_.end(),
+                       [&](const PlayingSource& p) { return p.path == path; });
+}
+
+void NullAudio::started(const Voice& voice, double realTime) {
+    records_.push_back(
+        Record{Event::Play, realTime, voice.source, voice.path, voice.clip, voice.volume});
+    if (auto it = findSource(playing_, voice.source); it != playing_.end()) playing_.erase(it);
+    playing_.push_back(PlayingSource{voice.source, voice.path, voice.clip, voice.volume, realTime});
+    mixer_.play(voice);
+}
+
+void NullAudio::changed(const Voice& voice, double realTime) {
+    Record r{Event::Change, realTime, voice.source, voice.path, voice.clip, voice.volume};
+    bool foldable = !records_.empty() && records_.back().event == Event::Change &&
+                    records_.back().source == voice.source;
+    if (foldable) {
+        records_.back() = std::move(r);
+    } else {
+        records_.push_back(std::move(r));
+    }
+    if (auto it = findSource(playing_, voice.source); it != playing_.end())
+        it->volume = voice.volume;
+    mixer_.change(voice);
+}
+
+void NullAudio::stopped(const Voice& voice, double realTime) {
+    records_.push_back(
+        Record{Event::Stop, realTime, voice.source, voice.path, voice.clip, voice.volume});
+    if (auto it = findSource(playing_, voice.source); it != playing_.end()) playing_.erase(it);
+    mixer_.stop(voice.source);
+}
+
+std::string_view eventName(NullAudio::Event event) {
+    switch (event) {
+        case NullAudio::Event::Play:
+            return "play";
+        case NullAudio::Event::Change:
+            return "change";
+        case NullAudio::Event::Stop:
+            return "stop";
+    }
+    return "";
+}
+
+}  // namespace velmar

@@ -1,0 +1,57 @@
+// NullAudio: the back end of headless runs and tests. Nothing reaches a device; every
+// start and stop is recorded with the real time, the source's object path, the clip
+// and the volume, and the sources playing now can be asked for. Volume, pitch and
+// loop changes are recorded too; a run of changes to one source with nothing between
+// (a volume tween) folds into a single record holding the latest values, so a long
+// fade does not grow the record by a line a frame. It mixes like a real back end, so
+// tests can hear what a device would.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_backend.h"
+#include "platform/audio/mixer.h"
+
+namespace velmar {
+
+class NullAudio final : public AudioBackend {
+public:
+    enum class Event { Play, Change, Stop };
+    struct Record {
+        Event event;
+        double realTime;  // seconds, the world's real clock
+        ObjectId source;
+        std::string path;
+        std::string clip;
+        float volume;
+    };
+    struct PlayingSource {
+        ObjectId source;
+        std::string path;
+        std::string clip;
+        float volume;
+        double since;  // real time of its last start
+    };
+
+    const std::vector<Record>& records() const { return records_; }  // oldest first
+    void clearRecords() { records_.clear(); }
+    const std::vector<PlayingSource>& playing() const { return playing_; }  // in start order
+    bool isPlaying(std::string_view path) const;  // a source on that object plays
+    Mixer& mixer() { return mixer_; }
+
+    void started(const Voice& voice, double realTime) override;
+    void changed(const Voice& voice, double realTime) override;
+    void stopped(const Voice& voice, double realTime) override;
+    void mix(float* out, std::size_t frames) override { mixer_.mix(out, frames); }
+
+private:
+    std::vector<Record> records_;
+    std::vector<PlayingSource> playing_;
+    Mixer mixer_;
+};
+
+std::string_view eventName(NullAudio::Event event);  // "play", "change", "stop"
+
+}  // namespace velmar

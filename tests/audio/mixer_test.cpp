@@ -1,0 +1,136 @@
+// The mixer: voices sum, scale by volume, clip at full scale, resample by pitch and
+// rate, loop or end, and restart, change and stop as told.
+#include "platform/audio/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace velmar {
+namespace {
+
+ObjectId idOf(std::uint32_t n) {
+    return ObjectId{n, 1};
+}
+
+Voice voiceOf(std::uint32_t n, std::vector<float> samples, float volume = 1, float pitch = 1,
+              bool loop = false, int rate = 44100) {
+    Voice v;
+    v.source = idOf(n);
+    v.samples = std::make_shared<const std::vector<float>>(std::move(samples));
+    v.sampleRate = rate;
+    v.volume = volume;
+    v.pitch = pitch;
+    v.loop = loop;
+    return v;
+}
+
+std::vector<float> ramp(std::size_t n) {  // 0, 0.001, 0.002, ...
+    std::vector<float> s(n);
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<float>(i) / 1000.0f;
+    return s;
+}
+
+// The left channel of `frames` mixed frames (checking the right one matches).
+std::vector<float> left(Mixer& mixer, std::size_t frames) {
+    std::vector<float> out(2 * frames, 99.0f);
+    mixer.mix(out.data(), frames);
+    std::vector<float> l(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        EXPECT_EQ(out[2 * f], out[2 * f + 1]) << f;
+        l[f] = out[2 * f];
+    }
+    return l;
+}
+
+TEST(Mixer, VoicesSumScaledByVolumeAndClipAtFullScale) {
+    struct Case {
+        float a, volumeA, b, volumeB, heard;
+    };
+    for (const Case& c : {Case{0.25f, 1, 0.5f, 1, 0.75f}, Case{0.5f, 0.5f, 0.5f, 0, 0.25f},
+                          Case{0.8f, 1, 0.8f, 1, 1.0f}, Case{-0.7f, 1, -0.6f, 1, -1.0f},
+                          Case{0.9f, 1, -0.4f, 0.5f, 0.7f}}) {
+        Mixer mixer;
+        mixer.play(voiceOf(1, std::vector<float>(100, c.a), c.volumeA));
+        mixer.play(voiceOf(2, std::vector<float>(100, c.b), c.volumeB));
+        std::vector<float> l = left(mixer, 10);
+        EXPECT_FLOAT_EQ(l[0], c.heard) << c.a << " " << c.b;
+        EXPECT_FLOAT_EQ(l[9], c.heard);
+    }
+}
+
+TEST(Mixer, PitchTwoPlaysTwiceAsFast) {
+    Mixer mixer;
+    mixer.play(voiceOf(1, ramp(100), 1, 2));
+    std::vector<float> l = left(mixer, 60);
+    for (std::size_t f = 0; f < 50; ++f)
+        EXPECT_FLOAT_EQ(l[f], static_cast<float>(2 * f) / 1000.0f) << f;
+    for (std::size_t f = 50; f < 60; ++f)
+        EXPECT_EQ(l[f], 0.0f) << f;  // ended after half the frames
+}
+
+// A clip at half the output rate (or pitch 0.5) is stretched, with the frames between
+// its samples interpolated.
+TEST(Mixer, ResamplesSlowerClipsBetweenTheirSamples) {
+    Mixer mixer;
+    mixer.play(voiceOf(1, ramp(10), 1, 1, false, 22050));
+    std::vector<float> l = left(mixer, 4);
+    EXPECT_FLOAT_EQ(l[0], 0.0f);
+    EXPECT_FLOAT_EQ(l[1], 0.0005f);
+    EXPECT_FLOAT_EQ(l[2], 0.001f);
+    EXPECT_FLOAT_EQ(l[3], 0.0015f);
+}
+
+TEST(Mixer, LoopingWrapsAcrossBuffersAndTheRestEnds) {
+    Mixer mixer;
+    mixer.play(voiceOf(1, ramp(100), 1, 1, true));
+    mixer.play(voiceOf(2, std::vector<float>(30, 0.5f)));
+    std::vector<float> first = left(mixer, 64);
+    EXPECT_FLOAT_EQ(first[10], 0.51f);  // both
+    EXPECT_FLOAT_EQ(first[40], 0.04f);  // the short one has ended
+    std::vector<float> second = left(mixer, 64);
+    EXPECT_FLOAT_EQ(second[35], 0.099f);  // frame 99 of the loop
+    EXPECT_FLOAT_EQ(second[36], 0.0f);    // frame 100: back to its start
+    EXPECT_FLOAT_EQ(second[40], 0.004f);
+}
+
+TEST(Mixer, RestartChangeAndStop) {
+    Mixer mixer;
+    mixer.play(voiceOf(1, ramp(1000)));
+    left(mixer, 100);
+    mixer.play(voiceOf(1, ramp(1000)));  // from the start again
+    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.0f);
+
+    Voice quieter = voiceOf(1, ramp(1000), 0.5f);
+    mixer.change(quieter);  // keeps its place: frame 1 comes next
+    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.0005f);
+
+    Voice later = voiceOf(2, ramp(1000));
+    later.position = 500.0 / 44100.0;  // starts half a clip in
+    mixer.play(later);
+    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.001f + 0.5f);
+
+    mixer.stop(idOf(1));
+    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.501f);
+    mixer.stopAll();
+    EXPECT_EQ(left(mixer, 1)[0], 0.0f);
+}
+
+// What is asked between two buffers folds into one command a source, in order.
+TEST(Mixer, CommandsBetweenBuffersApplyInOrder) {
+    Mixer mixer;
+    mixer.play(voiceOf(1, std::vector<float>(100, 0.5f)));
+    mixer.change(voiceOf(1, std::vector<float>(100, 0.5f), 0.2f));
+    mixer.play(voiceOf(2, std::vector<float>(100, 0.5f)));
+    mixer.stop(idOf(2));
+    mixer.change(voiceOf(2, std::vector<float>(100, 0.5f)));  // moot: it was stopped
+    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.1f);
+
+    mixer.stopAll();
+    mixer.play(voiceOf(3, std::vector<float>(100, 0.25f)));
+    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.25f);
+}
+
+}  // namespace
+}  // namespace velmar
