@@ -5,6 +5,7 @@
 
 namespace velmar {
 
-void registerUiComponents(ComponentRegistry& registry);  // Button
+// Button, Canvas, RectTransform, Image, Text
+void registerUiComponents(ComponentRegistry& registry);
 
 }  // namespace velmar

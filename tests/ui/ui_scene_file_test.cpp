@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/component_registry.h"
+#include "platform/core/world.h"
+#include "platform/scene/scene_json.h"
+#include "platform/scene/scene_reader.h"
+#include "platform/ui/ui_components.h"
+#include "platform/ui/ui_frame.h"
+#include "ui/ui_widget_fixture.h"
+
+namespace velmar {
+namespace {
+
+// A 640x360 canvas (two pixels a unit on a 1280x720 window) with a radial boost gauge
+// and its caption.
+constexpr std::string_view kHud = R"({"objects": [
+  {"name": "Hud", "components": [
+     {"type": "Canvas", "fields": {"sortingOrder": 3, "referenceResolution": [640, 360],
+                                   "matchWidthOrHeight": 1}}],
+   "children": [
+     {"name": "Gauge", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [1, 0], "anchorMax": [1, 0],
+                                             "pivot": [1, 0], "anchoredPosition": [-10, 10],
+                                             "sizeDelta": [80, 80]}},
+        {"type": "Image", "fields": {"color": "#ff000080", "type": "filled",
+                                     "fillMethod": "radial360", "fillOrigin": "top",
+                                     "fillClockwise": false, "fillAmount": 0.4,
+                                     "sprite": "ring", "raycastTarget": false}}],
+      "children": [
+        {"name": "Caption", "components": [
+           {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                "sizeDelta": [0, 0]}},
+           {"type": "Text", "fields": {"text": "Nitro ✓", "fontSize": 12,
+                                       "color": [1, 1, 1, 1], "horizontalAlign": "center",
+                                       "verticalAlign": "middle"}}]}]}]}]})";
+
+// Builds the scene text into the world; returns the loader's error, or "" when it loaded.
+std::string load(World& world, std::string_view text) {
+    registerUiComponents(ComponentRegistry::global());
+    try {
+        PrefabLoader none = PrefabLoader::none();
+        ParsedScene scene = parseScene(text, "scenes/Hud.json", none);
+        buildScene(world, scene);
+    } catch (const SceneError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::string loadError(std::string_view text) {
+    World world;
+    return load(world, text);
+}
+
+TEST(UiSceneFileTest, CanvasImageAndTextFieldsReadFromAFile) {
+    World world;
+    ASSERT_EQ(load(world, kHud), "");
+
+    UiFrame frame = collectUi(world, {1280, 720});
+    ASSERT_EQ(frame.items.size(), 2u);
+    const UiDrawItem& gauge = frame.items[0];
+    EXPECT_EQ(gauge.path, "Hud/Gauge");
+    EXPECT_EQ(gauge.sortingOrder, 3);
+    EXPECT_TRUE(test::sameRect(gauge.rect, {{1100, 540}, {160, 160}}));
+    EXPECT_EQ(gauge.color, (Color{1, 0, 0, 128.0f / 255.0f}));
+    EXPECT_EQ(gauge.imageType, ImageType::Filled);
+    EXPECT_EQ(gauge.fillMethod, FillMethod::Radial360);
+    EXPECT_EQ(gauge.fillOrigin, FillOrigin::Top);
+    EXPECT_FALSE(gauge.fillClockwise);
+    EXPECT_FLOAT_EQ(gauge.fillAmount, 0.4f);
+    EXPECT_EQ(gauge.sprite, "ring");
+    EXPECT_FALSE(gauge.raycastTarget);
+
+    const UiDrawItem& caption = frame.items[1];
+    EXPECT_EQ(caption.widget, UiWidget::Text);
+    EXPECT_TRUE(test::sameRect(caption.rect, gauge.rect));
+    EXPECT_EQ(caption.text, "Nitro ✓");
+    EXPECT_EQ(caption.fontSize, 12);
+    EXPECT_FLOAT_EQ(caption.fontPixels, 24);
+    EXPECT_EQ(caption.horizontalAlign, HorizontalAlign::Center);
+    EXPECT_EQ(caption.verticalAlign, VerticalAlign::Middle);
+}
+
+TEST(UiSceneFileTest, AMisspeltChoiceIsRefusedWithTheAllowedNames) {
+    std::string text(kHud);
+    text.replace(text.find("\"radial360\""), 11, "\"diagonal\"");
+    std::string error = loadError(text);
+    EXPECT_NE(error.find("fillMethod"), std::string::npos) << error;
+    EXPECT_NE(error.find(R"(one of "horizontal", "vertical", "radial360", not "diagonal")"),
+              std::string::npos)
+        << error;
+
+    text = std::string(kHud);
+    text.replace(text.find("\"middle\""), 8, "7");
+    error = loadError(text);
+    EXPECT_NE(error.find(R"(verticalAlign: expected one of "top", "middle", "bottom")"),
+              std::string::npos)
+        << error;
+
+    // A fill amount beyond the range reads clamped, as the setter does.
+    text = std::string(kHud);
+    text.replace(text.find("0.4"), 3, "2.5");
+    World world;
+    ASSERT_EQ(load(world, text), "");
+    EXPECT_EQ(world.find("Hud/Gauge")->getComponent<Image>()->fillAmount(), 1);
+}
+
+}  // namespace
+}  // namespace velmar
