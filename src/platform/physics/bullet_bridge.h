@@ -1,0 +1,308 @@
+// The physics module's inside: the Bullet objects behind Rigidbody, Collider,
+// HingeJoint, RaycastVehicle and PhysicsWorld, and the conversions between Bullet's
+// math and ours. Only the physics module's own .cpp files include this header, so no
+// Bullet type reaches the rest of the game.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/contact_receiver.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/raycast_vehicle.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_filter.h"
+
+namespace velmar {
+
+inline btVector3 toBt(Vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 fromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion toBt(Quat q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat fromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform toBt(Vec3 p, Quat q) {
+    return btTransform(toBt(q), toBt(p));
+}
+
+// An ObjectId packed into one number: the key of an owner in pair lists and filters.
+inline std::uint64_t packId(ObjectId id) {
+    return (std::uint64_t(id.generation) << 32) | id.index;
+}
+inline ObjectId unpackId(std::uint64_t key) {
+    return ObjectId{static_cast<std::uint32_t>(key & 0xffffffffu),
+                    static_cast<std::uint32_t>(key >> 32)};
+}
+
+constexpr float kStep = 0.02f;  // seconds of game time per physics step
+
+// What a Bullet collision object stands for (its user pointer): a body with its
+// compound of colliders, or one collider standing alone (static scenery, a trigger).
+struct SimObject {
+    Rigidbody::Impl* body = nullptr;     // the body it moves with, if any
+    Collider::Impl* collider = nullptr;  // the lone collider; null for a body's own object
+    std::uint64_t owner = 0;             // parts of one owner never collide with each other
+    std::uint32_t layers = 0;            // one bit per layer of its colliders
+    std::uint32_t collidesWith = 0;      // the collision matrix rows of those layers, joined
+    bool dynamic = false;                // moved by forces (a non-kinematic body)
+    bool trigger = false;
+};
+
+// The collider of a body's shape part `index` (a compound child), or the lone collider.
+Collider::Impl* partOf(const SimObject& sim, int index);
+// Whether two collision objects may touch at all (owners, kinds, collision matrix).
+bool pairAllowed(const SimObject& a, const SimObject& b);
+
+struct Rigidbody::Impl {
+    explicit Impl(Rigidbody& owner);
+    ~Impl();
+
+    void applyProps();                            // mass, inertia, gravity, kinematic state
+    void setActivation();                         // sleeping allowed unless kinematic or driven
+    void teleport(Vec3 position, Quat rotation);  // the body to the transform, velocity kept
+    void removeFromWorld();
+    void unbuild();  // drops the shape now (a collider of it is going), rebuilt before the step
+    bool kinematic() const { return owner.isKinematic_; }
+    float safeMass() const;
+
+    Rigidbody& owner;
+    PhysicsWorld::Impl* world = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    SimObject sim;
+    std::vector<Collider::Impl*> colliders;  // its non-trigger colliders
+    std::vector<Collider::Impl*> parts;      // those with a shape, by compound child index
+    bool live = false;                       // active and enabled, so wanted in the simulation
+    bool inWorld = false;
+    bool shapeDirty = true;  // the colliders changed: rebuild the shape
+    bool propsDirty = true;  // mass, gravity or kinematic changed
+    bool readd = false;      // its filter changed: leave and re-enter the broadphase
+    bool placed = false;     // put at its transform since it last entered the simulation
+    bool wasKinematic = false;
+    int keepAwake = 0;                      // vehicles driving it
+    int depth = 0;                          // in the hierarchy: parents write their poses first
+    Rigidbody::Impl* parentBody = nullptr;  // the nearest body above its object
+    bool wrote = false;                     // its pose went to the transform this step
+    Vec3 seenPosition{0};                   // the transform's pose as last written or seen
+    Quat seenRotation{1, 0, 0, 0};
+    Vec3 prevPosition{0}, currPosition{0};  // the last two steps, for interpolation
+    Quat prevRotation{1, 0, 0, 0}, currRotation{1, 0, 0, 0};
+    Vec3 pendingDv{0};             // velocity change asked for since the last step
+    Vec3 pendingDw{0};             // angular velocity change
+    Vec3 pendingAngImpulse{0};     // angular impulse, turned into a change by the inertia
+    btVector3 preLinear{0, 0, 0};  // velocity going into the last step, for contact speeds
+    btVector3 preAngular{0, 0, 0};
+};
+
+struct Collider::Impl {
+    enum class Place { Out, InBody, Alone };
+
+    explicit Impl(Collider& owner);
+    ~Impl();
+
+    bool buildShape();  // from the component's sizes and the object's scale
+    void leave();       // out of the simulation, wherever it was
+    void removeAlone();
+
+    Collider& owner;
+    PhysicsWorld::Impl* world = nullptr;
+    MeshCollider* mesh = nullptr;               // the component as a mesh collider, when it is one
+    std::unique_ptr<btCollisionShape> shape;    // sizes with the object's scale built in
+    std::unique_ptr<btTriangleMesh> triangles;  // the data of a static triangle mesh
+    std::unique_ptr<btCollisionObject> object;  // when standing alone
+    Place place = Place::Out;
+    Rigidbody::Impl* body = nullptr;  // the body it belongs to or rides with
+    SimObject sim;
+    bool inWorld = false;  // the lone object is in the simulation
+    bool readd = false;
+    bool shapeDirty = true;
+    bool placedTrigger = false;
+    bool triggerBuilt = false;  // the trigger flag the current place was chosen with
+    int layer = 0;
+    Vec3 builtScale{1, 1, 1};
+    std::uint64_t builtMeshVersion = 0;
+    bool builtConvex = true;
+    Handle<MeshFilter> meshFilter;
+    Mat4 chain{1.0f};  // pose relative to its body's object (compound parts)
+    btTransform offset = btTransform::getIdentity();  // in the body's frame
+    Vec3 seenPosition{0};                             // world pose last given to the lone object
+    Quat seenRotation{1, 0, 0, 0};
+    bool poseKnown = false;
+    bool warned = false;  // the mesh problem was logged already
+};
+
+struct HingeJoint::Impl {
+    explicit Impl(HingeJoint& owner);
+    ~Impl();
+
+    void destroyConstraint();
+    void build(Rigidbody::Impl& a, Rigidbody::Impl* b);
+    void applyLimits();
+    void markBroken(float force);
+
+    HingeJoint& owner;
+    PhysicsWorld::Impl* world = nullptr;
+    std::unique_ptr<btHingeConstraint> constraint;
+    Rigidbody::Impl* bodyA = nullptr;  // valid while the constraint exists
+    Rigidbody::Impl* bodyB = nullptr;
+    bool rebuild = true;
+    bool limitsDirty = true;
+    float threshold = SIMD_INFINITY;
+};
+
+// Wheel rays that skip the chassis's own colliders, triggers and layers the chassis's
+// layer does not collide with.
+class ChassisRaycaster : public btVehicleRaycaster {
+public:
+    explicit ChassisRaycaster(RaycastVehicle::Impl& vehicle) : vehicle_(vehicle) {}
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override;
+
+private:
+    RaycastVehicle::Impl& vehicle_;
+};
+
+struct RaycastVehicle::Impl {
+    void invalidate();  // the chassis body is going: leave the simulation for good
+    void updateWheels();
+
+    PhysicsWorld::Impl* world = nullptr;
+    Rigidbody::Impl* chassis = nullptr;  // null once invalid
+    Handle<Rigidbody> chassisHandle;
+    btRaycastVehicle::btVehicleTuning tuning;
+    std::unique_ptr<ChassisRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    float rollInfluence = 0.1f;
+    std::vector<WheelState> wheels;
+    bool inWorld = false;
+};
+
+// A hit of a ray, filtered by layer mask, trigger flag and an ignored body.
+struct RayFilter : public btCollisionWorld::RayResultCallback {
+    RayFilter(std::uint32_t mask, const Rigidbody::Impl* ignore) : mask(mask), ignore(ignore) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool worldNormal) override;
+
+    std::uint32_t mask;
+    const Rigidbody::Impl* ignore;
+    Collider::Impl* collider = nullptr;
+    btVector3 normal{0, 1, 0};
+};
+
+struct PhysicsWorld::Impl {
+    // A pair of owners (or of colliders, for triggers), smaller key first.
+    struct PairKey {
+        std::uint64_t a = 0, b = 0;
+        friend bool operator==(const PairKey&, const PairKey&) = default;
+        friend bool operator<(const PairKey& x, const PairKey& y) {
+            return x.a != y.a ? x.a < y.a : x.b < y.b;
+        }
+    };
+    struct TouchSample {
+        PairKey key;
+        const btPersistentManifold* manifold = nullptr;
+        int point = 0;
+    };
+    struct TriggerPair {
+        PairKey key;
+        bool announced = false;  // its enter was handed out
+    };
+    enum class ReportKind { Collision, TriggerEnter, TriggerExit, JointBreak };
+    struct Side {
+        ObjectId object;  // whose receivers hear it
+        ObjectId collider;
+        ObjectId body;  // empty for static scenery
+    };
+    struct Report {
+        ReportKind kind = ReportKind::Collision;
+        Side side[2];
+        float speed = 0;
+        Vec3 point{0};
+        Vec3 normal{0, 1, 0};  // towards side 0
+        PairKey trigger;
+        float force = 0;
+    };
+
+    Impl(World& world, PhysicsWorld& owner);
+    ~Impl();
+
+    // Membership, called by the components.
+    void addBody(Rigidbody::Impl& b);
+    void removeBody(Rigidbody::Impl& b);
+    void addCollider(Collider::Impl& c);
+    void removeCollider(Collider::Impl& c);
+    void addJoint(HingeJoint::Impl& j);
+    void removeJoint(HingeJoint::Impl& j);
+    void addVehicle(RaycastVehicle::Impl& v);
+    void removeVehicle(RaycastVehicle::Impl& v);
+    void colliderLeaving(Collider::Impl& c, bool tellReceivers);
+
+    // The step, in order.
+    void sync();
+    void reassign();
+    void syncColliderState(Collider::Impl& c);
+    void syncBody(Rigidbody::Impl& b);
+    void rebuildBodyShape(Rigidbody::Impl& b);
+    void syncAlone(Collider::Impl& c);
+    void syncJoint(HingeJoint::Impl& j);
+    void syncVehicle(RaycastVehicle::Impl& v);
+    void beforeStep();
+    void writeBack();
+    void gatherContacts();
+    void gatherJointBreaks();
+    void deliver();
+    void deliverOne(const Report& r);
+
+    bool refreshLayerMasks();
+    bool refreshUsedLayers();  // true when a layer came into use
+    void joinLayers(SimObject& sim, const std::vector<Collider::Impl*>& parts) const;
+    float approachSpeed(const SimObject& a, const SimObject& b, const btVector3& point) const;
+
+    World& world;
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    Vec3 gravity{0, -9.81f, 0};
+
+    std::vector<Rigidbody::Impl*> bodies;  // parents before children after each reassign
+    std::vector<Collider::Impl*> colliders;
+    std::vector<HingeJoint::Impl*> joints;
+    std::vector<RaycastVehicle::Impl*> vehicles;
+    std::array<std::uint32_t, 32> masks{};  // per layer, the layers it collides with
+    std::uint32_t usedLayers = 1;           // layers any collider was on so far
+    std::uint64_t seenStructure = ~std::uint64_t(0);
+    bool membershipDirty = true;
+    bool stepping = false;
+    int drawPosesId = 0;
+
+    // Contact bookkeeping, kept between steps; the vectors keep their capacity.
+    std::vector<TouchSample> samples;
+    std::vector<PairKey> touching;  // owner pairs touching after the last step
+    std::vector<PairKey> touchingNext;
+    std::vector<PairKey> triggerNow;
+    std::vector<TriggerPair> triggerPairs;
+    std::vector<TriggerPair> triggerNext;
+    std::vector<Report> reports;
+};
+
+}  // namespace velmar

@@ -1,0 +1,261 @@
+// PhysicsWorld: one Bullet dynamics world per game World, stepped once per fixed step.
+// This file holds its setup, the registries the components join, the pair filter
+// (owners, layers, what can touch what) and ray casts; physics_sync.cpp brings the
+// simulation in line with the scene, contact_reports.cpp tells the behaviours.
+#include "platform/physics/physics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/app/log.h"
+#include "platform/physics/bullet_bridge.h"
+#include "platform/render/draw_poses.h"
+
+namespace velmar {
+
+Collider::Impl* partOf(const SimObject& sim, int index) {
+    if (sim.collider) return sim.collider;
+    if (!sim.body || sim.body->parts.empty()) return nullptr;
+    const auto& parts = sim.body->parts;
+    if (sim.body->compound && index >= 0 && static_cast<std::size_t>(index) < parts.size()) {
+        return parts[static_cast<std::size_t>(index)];
+    }
+    return parts.front();
+}
+
+bool pairAllowed(const SimObject& a, const SimObject& b) {
+    if (a.owner == b.owner) return false;  // parts of one body, or of one scenery object
+    if (!a.body && !b.body) return false;  // scenery never meets scenery
+    // Kinematic bodies and scenery push nothing and report nothing, unless a trigger
+    // is involved (a kinematic trigger still notices what it passes).
+    if (!a.dynamic && !b.dynamic && !a.trigger && !b.trigger) return false;
+    return (a.collidesWith & b.layers) != 0 && (b.collidesWith & a.layers) != 0;
+}
+
+namespace {
+
+const SimObject* simOf(const btCollisionObject* o) {
+    return o ? static_cast<const SimObject*>(o->getUserPointer()) : nullptr;
+}
+
+// Broadphase pairs: only those the owners and the collision matrix allow.
+class PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const SimObject* a = simOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const SimObject* b = simOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) {
+            return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
+                   (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+        }
+        return pairAllowed(*a, *b);
+    }
+};
+
+// A body's compound may hold colliders of different layers: the broadphase lets the
+// pair through when any two layers collide, and this sorts it out part by part.
+bool childPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+    const auto* a = static_cast<const Collider::Impl*>(s0->getUserPointer());
+    const auto* b = static_cast<const Collider::Impl*>(s1->getUserPointer());
+    if (!a || !b || !a->world) return true;
+    return (a->world->masks[static_cast<std::size_t>(a->layer)] >> b->layer) & 1u;
+}
+
+template <class T>
+void eraseOne(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+// ---- rays ---------------------------------------------------------------------------
+
+bool RayFilter::needsCollision(btBroadphaseProxy* proxy) const {
+    const SimObject* s = simOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!s || s->trigger) return false;
+    if (ignore && s->body == ignore) return false;
+    return (s->layers & mask) != 0;
+}
+
+btScalar RayFilter::addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) {
+    const SimObject* s = simOf(r.m_collisionObject);
+    if (!s) return m_closestHitFraction;
+    int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider::Impl* c = partOf(*s, index);
+    // A collider switched off since the last step is already out of the game.
+    if (!c || !((mask >> c->layer) & 1u) || !c->owner.isActiveAndEnabled()) {
+        return m_closestHitFraction;
+    }
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    collider = c;
+    normal = worldNormal ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+}
+
+// ---- the world ----------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl(World& w, PhysicsWorld& o) : world(w), owner(o) {
+    filter = std::make_unique<PairFilter>();
+    dynamics.getPairCache()->setOverlapFilterCallback(filter.get());
+    dynamics.setGravity(toBt(gravity));
+    gCompoundChildShapePairCallback = childPairAllowed;
+    gCompoundCompoundChildShapePairCallback = childPairAllowed;
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // The components may outlive us in principle; cut every tie before Bullet goes.
+    for (HingeJoint::Impl* j : joints) {
+        j->destroyConstraint();
+        j->world = nullptr;
+    }
+    for (RaycastVehicle::Impl* v : vehicles) {
+        v->invalidate();
+        v->world = nullptr;
+    }
+    for (Collider::Impl* c : colliders) {
+        c->leave();
+        c->world = nullptr;
+    }
+    for (Rigidbody::Impl* b : bodies) {
+        b->removeFromWorld();
+        b->world = nullptr;
+    }
+}
+
+void PhysicsWorld::Impl::addBody(Rigidbody::Impl& b) {
+    bodies.push_back(&b);
+    b.propsDirty = true;
+    membershipDirty = true;
+}
+
+void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
+    for (Collider::Impl* c : colliders) {
+        if (c->body == &b) c->leave();
+    }
+    for (HingeJoint::Impl* j : joints) {
+        if (j->bodyA == &b || j->bodyB == &b) j->destroyConstraint();
+    }
+    for (RaycastVehicle::Impl* v : vehicles) {
+        if (v->chassis == &b) v->invalidate();
+    }
+    b.removeFromWorld();
+    eraseOne(bodies, &b);
+    membershipDirty = true;
+}
+
+void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
+    colliders.push_back(&c);
+    membershipDirty = true;
+}
+
+void PhysicsWorld::Impl::removeCollider(Collider::Impl& c) {
+    colliderLeaving(c, false);
+    c.leave();
+    eraseOne(colliders, &c);
+    membershipDirty = true;
+}
+
+void PhysicsWorld::Impl::addJoint(HingeJoint::Impl& j) {
+    joints.push_back(&j);
+}
+
+void PhysicsWorld::Impl::removeJoint(HingeJoint::Impl& j) {
+    j.destroyConstraint();
+    eraseOne(joints, &j);
+}
+
+void PhysicsWorld::Impl::addVehicle(RaycastVehicle::Impl& v) {
+    vehicles.push_back(&v);
+}
+
+void PhysicsWorld::Impl::removeVehicle(RaycastVehicle::Impl& v) {
+    v.invalidate();
+    eraseOne(vehicles, &v);
+}
+
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), impl_(std::make_unique<Impl>(world, *this)) {
+    hook_ = world_.addHook(FramePhase::FixedStep, [this](World&) { step(); });
+    impl_->drawPosesId =
+        world_.extension<DrawPoses>().add([](const GameObject& o, Vec3& position, Quat& rotation) {
+            Rigidbody* rb = o.getComponent<Rigidbody>();
+            if (!rb || !rb->interpolate() || !rb->isActiveAndEnabled()) return false;
+            position = rb->renderPosition();
+            rotation = rb->renderRotation();
+            return true;
+        });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    world_.removeHook(hook_);
+    if (auto* poses = world_.findExtension<DrawPoses>()) poses->remove(impl_->drawPosesId);
+}
+
+Vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
+
+void PhysicsWorld::setGravity(Vec3 g) {
+    impl_->gravity = g;
+    impl_->dynamics.setGravity(toBt(g));
+    for (Rigidbody::Impl* b : impl_->bodies) b->propsDirty = true;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                std::uint32_t layerMask,
+                                                const Rigidbody* ignore) const {
+    float length = glm::length(direction);
+    if (!(length > 1e-9f) || !(maxDistance > 0) || !std::isfinite(length) ||
+        !std::isfinite(maxDistance) || !std::isfinite(glm::length(origin))) {
+        return std::nullopt;
+    }
+    btVector3 from = toBt(origin);
+    btVector3 to = toBt(origin + direction / length * maxDistance);
+    RayFilter ray(layerMask, ignore ? ignore->impl() : nullptr);
+    impl_->dynamics.rayTest(from, to, ray);
+    if (!ray.collider) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = &ray.collider->owner;
+    hit.point = fromBt(from.lerp(to, ray.m_closestHitFraction));
+    hit.normal = glm::normalize(fromBt(ray.normal));
+    hit.distance = ray.m_closestHitFraction * maxDistance;
+    return hit;
+}
+
+void PhysicsWorld::step() {
+    Impl& w = *impl_;
+    if (w.stepping) {
+        log::error(
+            "physics: a step was asked for while one runs (from a contact handler?); ignored");
+        return;
+    }
+    w.stepping = true;
+    w.sync();
+    w.beforeStep();
+    // Exactly one step of 0.02 s: the same inputs always give the same game.
+    w.dynamics.stepSimulation(kStep, 0, kStep);
+    w.writeBack();
+    for (RaycastVehicle::Impl* v : w.vehicles) v->updateWheels();
+    w.gatherContacts();
+    w.gatherJointBreaks();
+    w.deliver();
+    w.stepping = false;
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(impl_->bodies.begin(), impl_->bodies.end(),
+                      [](const Rigidbody::Impl* b) { return b->inWorld; }));
+}
+
+std::size_t PhysicsWorld::colliderCount() const {
+    return static_cast<std::size_t>(impl_->dynamics.getNumCollisionObjects());
+}
+
+}  // namespace velmar
