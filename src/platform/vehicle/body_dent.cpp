@@ -1,0 +1,108 @@
+// Body dents (see body_dent.h): the falloff, the inward push and its caps.
+#include "platform/vehicle/body_dent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include <glm/geometric.hpp>
+
+namespace velmar {
+
+void DentSettings::reflect(RecordBuilder<DentSettings>& r) {
+    r.field("radius", &DentSettings::radius);
+    r.field("depthPerSpeed", &DentSettings::depthPerSpeed);
+    r.field("maxDepth", &DentSettings::maxDepth);
+    r.field("minImpactSpeed", &DentSettings::minImpactSpeed);
+    r.field("scatter", &DentSettings::scatter);
+}
+
+namespace {
+
+// A value that is not a finite positive number counts as none at all: a broken prefab
+// value must not fling vertices away.
+float positiveOrZero(float v) {
+    return std::isfinite(v) && v > 0 ? v : 0.0f;
+}
+
+// 1 at the contact, 0 at the edge of the dent, with no crease at either end.
+float falloff(float distance, float radius) {
+    float t = std::clamp(distance / radius, 0.0f, 1.0f);
+    return 1.0f - t * t * (3.0f - 2.0f * t);
+}
+
+struct Push {
+    Vec3 point;   // contact
+    Vec3 inward;  // unit, into the body
+    Vec3 centre;  // of the mesh's bounds
+    float radius;
+    float peak;     // depth at the contact
+    float scatter;  // scatter amplitude at the contact
+};
+
+// Where the vertex at `p` goes, relative to `p`; zero when it stays.
+Vec3 displacement(const Push& push, Vec3 p, Random& rng) {
+    float distance = glm::length(p - push.point);
+    if (distance > push.radius) return Vec3(0);
+    // Distance left to the middle of the body along the push; vertices on the far side
+    // of the middle belong to the other face and stay.
+    float room = glm::dot(push.centre - p, push.inward);
+    if (room <= 0) return Vec3(0);
+    float fall = falloff(distance, push.radius);
+    float depth = push.peak * fall;
+    float amplitude = std::min(push.scatter * fall, depth);
+    Vec3 offset = push.inward * depth;
+    if (amplitude > 0) {
+        offset += Vec3(rng.floatInclusive(-amplitude, amplitude),
+                       rng.floatInclusive(-amplitude, amplitude),
+                       rng.floatInclusive(-amplitude, amplitude));
+    }
+    // Never outward, never more than halfway to the middle.
+    float along = glm::dot(offset, push.inward);
+    float capped = std::clamp(along, 0.0f, 0.5f * room);
+    return offset + push.inward * (capped - along);
+}
+
+}  // namespace
+
+int dentMesh(Mesh& mesh, const DentImpact& impact, const DentSettings& settings, Random& rng) {
+    if (mesh.vertices.empty()) return 0;
+    if (!std::isfinite(impact.speed) || impact.speed < settings.minImpactSpeed) return 0;
+    float radius = positiveOrZero(settings.radius);
+    float peak = std::min(positiveOrZero((impact.speed - settings.minImpactSpeed) *
+                                         positiveOrZero(settings.depthPerSpeed)),
+                          positiveOrZero(settings.maxDepth));
+    float normalLength = glm::length(impact.normal);
+    if (radius == 0 || peak == 0 || !(normalLength > 1e-6f) || !std::isfinite(normalLength)) {
+        return 0;
+    }
+    if (!std::isfinite(impact.point.x + impact.point.y + impact.point.z)) return 0;
+
+    Push push;
+    push.point = impact.point;
+    push.centre = (mesh.boundsMin() + mesh.boundsMax()) * 0.5f;
+    push.inward = impact.normal / normalLength;
+    if (glm::dot(push.centre - push.point, push.inward) < 0) push.inward = -push.inward;
+    push.radius = radius;
+    push.peak = peak;
+    push.scatter = positiveOrZero(impact.randomness) * positiveOrZero(settings.scatter);
+
+    // One displacement per distinct position, looked up by the position before the hit,
+    // so every copy of a split vertex lands in the same place.
+    std::map<std::tuple<float, float, float>, Vec3> moved;
+    int count = 0;
+    for (Vec3& v : mesh.vertices) {
+        if (glm::length(v - push.point) > radius) continue;  // most of the body: no lookup
+        auto key = std::make_tuple(v.x, v.y, v.z);
+        auto it = moved.find(key);
+        if (it == moved.end()) it = moved.emplace(key, displacement(push, v, rng)).first;
+        if (it->second == Vec3(0)) continue;
+        v += it->second;
+        ++count;
+    }
+    if (count > 0) mesh.recalculateNormals();
+    return count;
+}
+
+}  // namespace velmar

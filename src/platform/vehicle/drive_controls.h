@@ -1,0 +1,25 @@
+// DriveControls: what the player asks of the car this moment, whatever it came from.
+// Each source (the keyboard, the on-screen buttons, later a gamepad) reads into one of
+// these and the controller combines them, so a new source needs no change to driving.
+#pragma once
+
+#include "platform/input/input.h"
+
+namespace velmar {
+
+struct DriveControls {
+    float throttle = 0;      // -1 full reverse .. 1 full ahead; against the motion it brakes
+    float steer = 0;         // -1 full left .. 1 full right
+    bool brake = false;      // foot brake on all wheels (a source with its own brake control)
+    bool handbrake = false;  // locks the rear wheels
+
+    // Both sources at once: axes add up (within -1..1), buttons are held if either holds.
+    DriveControls combinedWith(const DriveControls& other) const;
+    friend bool operator==(const DriveControls&, const DriveControls&) = default;
+};
+
+// The keyboard: Up/W ahead, Down/S reverse (braking first while rolling ahead), Left/A
+// and Right/D steer, Space the handbrake.
+DriveControls readKeyboard(const Input& in);
+
+}  // namespace velmar

@@ -1,0 +1,12 @@
+// The vehicle module's scene types.
+#include "platform/vehicle/vehicle_components.h"
+
+#include "platform/vehicle/car_controller.h"
+
+namespace velmar {
+
+void registerVehicleComponents(ComponentRegistry& registry) {
+    registry.add<CarController>("CarController");
+}
+
+}  // namespace velmar

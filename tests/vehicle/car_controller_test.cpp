@@ -1,0 +1,281 @@
+// The car controller on real physics: driving with keys and on-screen buttons, coasting
+// while disabled, the visual wheels, knocked-off wheels and dents from a crash.
+#include "platform/vehicle/car_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/app/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "vehicle/car_rig.h"
+
+namespace velmar {
+namespace {
+
+using test::CarRig;
+
+// Degrees between two directions.
+float angleBetween(Vec3 a, Vec3 b) {
+    return glm::degrees(
+        std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.f, 1.f)));
+}
+
+TEST(CarControllerTest, DrivesAheadSteersRightAndBrakesToAStop) {
+    CarRig rig;
+    rig.run(60);  // settle onto the suspension
+    EXPECT_NEAR(rig.speed(), 0, 0.1f);
+    ASSERT_TRUE(rig.accelerateTo(6));
+    EXPECT_GT(rig.car->transform().position().z, 2);
+    EXPECT_NEAR(rig.car->transform().forward().x, 0, 0.05f);  // straight ahead
+
+    rig.hold("Up");
+    rig.hold("Right");
+    rig.run(90);
+    rig.hold("Right", false);
+    rig.hold("Up", false);
+    EXPECT_GT(rig.car->transform().forward().x, 0.2f);  // heading has swung to the right
+    EXPECT_GT(rig.car->transform().position().x, 0.5f);
+
+    // Down brakes while rolling ahead: stopped within two seconds from more than 6 m/s.
+    ASSERT_TRUE(rig.accelerateTo(6));
+    rig.hold("Down");
+    int frames = 0;
+    while (rig.speed() > 0.3f && frames < 120) {
+        rig.run(1);
+        ++frames;
+    }
+    rig.hold("Down", false);
+    EXPECT_LT(frames, 120) << "still rolling at " << rig.speed() << " m/s";
+
+    // ... and held on, it backs up.
+    rig.hold("Down");
+    rig.run(90);
+    rig.hold("Down", false);
+    EXPECT_LT(rig.speed(), -1);
+}
+
+TEST(CarControllerTest, HandbrakeStopsTheCar) {
+    CarRig rig;
+    rig.run(60);
+    ASSERT_TRUE(rig.accelerateTo(6));
+    rig.hold("Space");
+    rig.run(180);
+    EXPECT_LT(std::abs(rig.speed()), 0.3f);
+    EXPECT_TRUE(rig.controller->controls().handbrake);
+}
+
+TEST(CarControllerTest, DisabledItCoastsAndEnabledItDrivesAgain) {
+    CarRig rig;
+    rig.run(60);
+    ASSERT_TRUE(rig.accelerateTo(6));
+    rig.hold("Up");  // held throughout: a disabled controller must not hear it
+    rig.hold("Right");
+    rig.run(10);
+    rig.controller->setEnabled(false);
+    float before = rig.speed();
+    Vec3 heading = rig.car->transform().forward();
+    rig.run(60);
+    float coasting = rig.speed();
+    EXPECT_GT(coasting, 0.8f * before);  // still rolling on its wheels
+    EXPECT_LT(coasting, before);         // slowly losing speed: no engine
+    EXPECT_EQ(rig.controller->steeringAngle(), 0);
+    // With the wheels straight the car runs on along its heading.
+    EXPECT_LT(angleBetween(rig.car->transform().forward(), heading), 5);
+
+    rig.hold("Right", false);
+    rig.controller->setEnabled(true);
+    rig.run(60);
+    EXPECT_GT(rig.speed(), coasting + 0.5f);
+}
+
+// The on-screen buttons, built as the game's driving canvas is.
+struct DriveButtons {
+    GameObject* canvas;
+    GameObject* gas;
+    GameObject* brake;
+    GameObject* left;
+    GameObject* right;
+    GameObject* handbrake;
+    explicit DriveButtons(World& world) {
+        canvas = world.createObject("DriveCanvas");
+        canvas->setActive(false);  // shown only once the run starts
+        GameObject* group = world.createObject("Controller Buttons", canvas);
+        auto make = [&](const char* name) {
+            GameObject* o = world.createObject(name, group);
+            o->addComponent<Button>();
+            return o;
+        };
+        gas = make("Gas");
+        brake = make("Brake");
+        left = make("Left");
+        right = make("Right");
+        handbrake = make("Handbrake");
+    }
+};
+
+TEST(CarControllerTest, OnScreenButtonsDriveLikeKeys) {
+    CarRig rig;
+    rig.run(60);
+    // The canvas arrives after the car started, inactive at first.
+    DriveButtons ui(rig.world);
+    rig.run(1);
+    ASSERT_NE(rig.controller->buttons().button(DriveButton::Gas), nullptr);
+    ui.canvas->setActive(true);
+
+    eventSystem().press(ui.gas);
+    rig.run(120);
+    EXPECT_GT(rig.speed(), 3);
+    eventSystem().release(ui.gas);
+
+    // Raised directly, as any other caller of the Button events would.
+    ui.right->getComponent<Button>()->pressed.raise();
+    rig.run(10);
+    EXPECT_GT(rig.controller->steeringAngle(), 10);
+    ui.right->getComponent<Button>()->released.raise();
+    rig.run(30);
+    EXPECT_EQ(rig.controller->steeringAngle(), 0);
+
+    float rolling = rig.speed();
+    eventSystem().press(ui.brake);
+    rig.run(60);
+    eventSystem().release(ui.brake);
+    EXPECT_LT(rig.speed(), rolling - 2);
+
+    // While disabled the controller is not listening: a press then holds nothing later.
+    rig.controller->setEnabled(false);
+    ui.gas->getComponent<Button>()->pressed.raise();
+    rig.controller->setEnabled(true);
+    rig.run(1);
+    EXPECT_EQ(rig.controller->controls().throttle, 0);
+    // Keys and buttons together.
+    eventSystem().press(ui.left);
+    rig.hold("Up");
+    rig.run(2);
+    EXPECT_EQ(rig.controller->controls().throttle, 1);
+    EXPECT_EQ(rig.controller->controls().steer, -1);
+}
+
+TEST(CarControllerTest, VisualWheelsRideTheSuspensionSpinAndSteer) {
+    CarRig rig;
+    const float radius = rig.controller->wheelRadius;
+    rig.run(60);
+    for (GameObject* w : rig.wheels) {
+        SCOPED_TRACE(w->name());
+        // Resting on the ground, below where the suspension is fixed.
+        EXPECT_NEAR(w->transform().position().y, radius, 0.05f);
+        Vec3 local = rig.car->transform().inverseTransformPoint(w->transform().position());
+        EXPECT_LT(local.y, -0.1f);
+    }
+
+    ASSERT_TRUE(rig.accelerateTo(4));
+    GameObject* rear = rig.wheels[3];
+    Quat a = rear->transform().rotation();
+    rig.run(3);
+    Quat b = rear->transform().rotation();
+    // Turned about its axle between the frames.
+    Quat turn = glm::inverse(a) * b;
+    EXPECT_GT(glm::degrees(glm::angle(turn)), 5);
+    EXPECT_GT(std::abs(glm::axis(turn).x), 0.95f);
+
+    rig.hold("Right");
+    rig.run(20);
+    float steer = rig.controller->steeringAngle();
+    ASSERT_GT(steer, 20);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(rig.wheels[i]->name());
+        Vec3 axle = rig.inCarFrame(rig.wheels[i]->transform().right());
+        if (i < 2) {
+            EXPECT_NEAR(angleBetween(axle, kRight), steer, 1);
+            EXPECT_LT(axle.z, 0);  // the front of the wheel turned towards +X
+        } else {
+            EXPECT_LT(angleBetween(axle, kRight), 1);
+        }
+    }
+}
+
+TEST(CarControllerTest, KnockedOffWheelIsLeftAloneAndTheCarDrivesOn) {
+    enum class Knock { Reparented, OwnBody };
+    for (Knock knock : {Knock::Reparented, Knock::OwnBody}) {
+        SCOPED_TRACE(knock == Knock::Reparented ? "reparented" : "own body");
+        CarRig rig;
+        rig.run(60);
+        ASSERT_TRUE(rig.accelerateTo(3));
+        GameObject* lost = rig.wheels[2];  // rear left
+        if (knock == Knock::Reparented) {
+            lost->setParent(nullptr);
+        } else {
+            lost->addComponent<Rigidbody>()->setKinematic(true);
+        }
+        const Vec3 parked = knock == Knock::Reparented ? Vec3(40, 3, -40) : Vec3(0, 3, 0);
+        lost->transform().setLocalPosition(parked);
+        Vec3 other = rig.wheels[3]->transform().position();
+
+        rig.hold("Up");
+        rig.run(60);
+        EXPECT_FALSE(rig.controller->wheelMounted(WheelSlot::RearLeft));
+        EXPECT_TRUE(rig.controller->wheelMounted(WheelSlot::RearRight));
+        EXPECT_EQ(lost->transform().localPosition(), parked);
+        EXPECT_NE(rig.wheels[3]->transform().position(), other);  // the others still follow
+        EXPECT_GT(rig.speed(), 0.5f);                             // it drags on, driven
+        // The bare corner sits lower than the one that kept its wheel.
+        Vec3 bareCorner = rig.car->transform().transformPoint({-0.9f, -0.3f, -2});
+        Vec3 wheeledCorner = rig.car->transform().transformPoint({0.9f, -0.3f, -2});
+        EXPECT_LT(bareCorner.y, wheeledCorner.y - 0.05f);
+    }
+}
+
+TEST(CarControllerTest, CrashIntoAWallDentsTheNose) {
+    CarRig rig;
+    GameObject* wall = rig.world.createObject("Wall");
+    wall->transform().setPosition({0, 1, 14});
+    wall->addComponent<BoxCollider>()->setSize({12, 3, 1});
+    const Mesh before = rig.body->mesh();
+    std::uint64_t version = rig.body->version();
+    rig.run(60);
+    rig.hold("Up");
+    rig.run(240);  // well into the wall
+
+    EXPECT_GT(rig.body->version(), version);
+    const Mesh& after = rig.body->mesh();
+    ASSERT_EQ(after.vertices.size(), before.vertices.size());
+    float deepest = 0;
+    for (std::size_t i = 0; i < after.vertices.size(); ++i) {
+        Vec3 was = before.vertices[i];
+        if (was.z > 1.99f) deepest = std::max(deepest, was.z - after.vertices[i].z);
+        if (was.z < 0) {
+            EXPECT_EQ(after.vertices[i], was) << "the tail never touched anything";
+        }
+    }
+    EXPECT_GT(deepest, 0.02f);
+}
+
+TEST(CarControllerTest, BadSetupIsReportedAndSurvived) {
+    {
+        CarRig rig;
+        rig.controller->wheelRadius = -1;
+        rig.controller->maxSteeringAngle = std::nanf("");
+        log::Capture log;
+        rig.run(1);
+        EXPECT_TRUE(log.contains("wheelRadius")) << log.text();
+        EXPECT_TRUE(log.contains("maxSteeringAngle")) << log.text();
+        EXPECT_GT(rig.controller->wheelRadius, 0);
+        EXPECT_TRUE(std::isfinite(rig.controller->maxSteeringAngle));
+    }
+    {
+        // No body to drive: it says so and does nothing.
+        World world;
+        GameObject* car = world.createObject("Car");
+        auto* controller = car->addComponent<CarController>();
+        log::Capture log;
+        world.runFrame(1.0 / 60);
+        world.runFrame(1.0 / 60);
+        EXPECT_TRUE(log.contains("Rigidbody")) << log.text();
+        EXPECT_EQ(controller->vehicle(), nullptr);
+        EXPECT_EQ(controller->forwardSpeed(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace velmar
