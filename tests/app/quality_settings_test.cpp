@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"{", "content/quality.json: not valid JSON (..."},
         BadFile{"", "content/quality.json: not valid JSON (..."},
+        BadFile{R"({"levels": [1e999]})", "content/quality.json: not valid JSON (..."},
         BadFile{"[]", "content/quality.json: expected an object with \"levels\", got a list"},
         BadFile{"{}", "content/quality.json: missing field \"levels\""},
         BadFile{R"({"levels":[],"x":1})",

@@ -149,7 +149,7 @@ std::optional<QualitySettings> QualitySettings::parse(std::string_view text,
     json root;
     try {
         root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax, or a number too large for any type
         error = std::string(fileName) + ": not valid JSON (" + e.what() + ")";
         return std::nullopt;
     }
