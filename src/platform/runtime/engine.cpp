@@ -10,10 +10,12 @@
 #include "platform/app/app_services.h"
 #include "platform/app/log.h"
 #include "platform/app/random.h"
+#include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
+#include "platform/render/material_library.h"
 #include "platform/runtime/component_types.h"
 #include "platform/runtime/trace.h"
 #include "platform/runtime/tree_dump.h"
@@ -149,6 +151,20 @@ int Engine::run(const RunOptions& options) {
             return 1;
         }
         services().setQualityTable(std::move(*table));
+    }
+    // Materials and sounds are shared by every scene and named in scene files, so they
+    // are loaded before the first scene is read.
+    if (fs::exists(fs::path(content) / "materials.json")) {
+        if (auto err = materials().loadFile(fs::path(content) / "materials.json")) {
+            std::fprintf(stderr, "velmar: %s\n", err->c_str());
+            return 1;
+        }
+    }
+    if (fs::exists(fs::path(content) / "sounds.json")) {
+        if (auto err = audioClips().load(fs::path(content) / "sounds.json")) {
+            std::fprintf(stderr, "velmar: %s\n", err->c_str());
+            return 1;
+        }
     }
     registerPlatformComponents(ComponentRegistry::global());
     p.scenes = std::make_unique<SceneRegistry>(content);
