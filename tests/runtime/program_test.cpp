@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -268,6 +269,59 @@ TEST_F(ProgramTest, TheSameSeedAndInputReplayTheSameRun) {
     ASSERT_EQ(first.exit, 0) << first.err;
     EXPECT_FALSE(first.out.empty());
     EXPECT_EQ(first.out, second.out);
+}
+
+// The pose of the object at `path` in a --dump-tree document.
+const nlohmann::json* findInTree(const nlohmann::json& objects, const std::string& path) {
+    for (const auto& o : objects) {
+        if (o["path"] == path) return &o;
+        if (const nlohmann::json* found = findInTree(o["children"], path)) return found;
+    }
+    return nullptr;
+}
+
+nlohmann::json provingGroundTree(RunResult r) {
+    EXPECT_EQ(r.exit, 0) << r.err;
+    return nlohmann::json::parse(r.out)["objects"];
+}
+
+std::string inputFile(const char* name) {
+    return std::string(VELMAR_SOURCE_DIR) + "/tests/runtime/inputs/" + name;
+}
+
+// The shipped proving ground with real physics: full throttle drives the car into the
+// wall of blocks and shoves the blocks in its path down the road, leaving the others.
+TEST_F(ProgramTest, FullThrottleDrivesTheCarIntoTheWallAndShovesItsBlocks) {
+    auto tree = provingGroundTree(run({"--scene", "ProvingGround", "--seconds", "7", "--input",
+                                       inputFile("proving_ground_wall.input"), "--dump-tree"}));
+    const nlohmann::json* car = findInTree(tree, "Car");
+    const nlohmann::json* hit = findInTree(tree, "Wall/Block02");
+    const nlohmann::json* aside = findInTree(tree, "Wall/Block00");
+    ASSERT_TRUE(car && hit && aside);
+    EXPECT_GT((*car)["position"][2].get<double>(), 70.0);  // reached the wall
+    EXPECT_GT((*hit)["position"][2].get<double>(), 72.0);  // pushed on from z = 70
+    EXPECT_NEAR((*aside)["position"][2].get<double>(), 70.0, 0.5);
+}
+
+// The on-screen controls drive like the keys: gas, a spell of left, then the handbrake
+// brings the car to a stand, turned to the left of where it started.
+TEST_F(ProgramTest, OnScreenControllerButtonsSteerAndStopTheCar) {
+    std::vector<std::string> args = {"--scene", "ProvingGround", "--input",
+                                     inputFile("proving_ground_buttons.input"), "--dump-tree"};
+    auto at = [&](const char* seconds) {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--seconds", seconds});
+        nlohmann::json tree = provingGroundTree(run(a));
+        const nlohmann::json* car = findInTree(tree, "Car");
+        EXPECT_TRUE(car);
+        return car ? (*car)["position"] : nlohmann::json::array({0, 0, 0});
+    };
+    nlohmann::json late = at("7"), later = at("8");
+    EXPECT_LT(late[0].get<double>(), -3.0);   // went left
+    EXPECT_GT(late[2].get<double>(), 5.0);    // and ahead
+    double moved = std::hypot(later[0].get<double>() - late[0].get<double>(),
+                              later[2].get<double>() - late[2].get<double>());
+    EXPECT_LT(moved, 0.2);  // standing still
 }
 
 }  // namespace
