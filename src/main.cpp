@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <variant>
 
+#include "crash/crash_components.h"
+#include "platform/core/component_registry.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/engine.h"
 
@@ -12,6 +14,9 @@ int main(int argc, char** argv) {
         std::fputc('\n', exit->code == 0 ? stdout : stderr);
         return exit->code;
     }
+    // The game's own behaviours, so scene files can name them; the engine adds the
+    // platform's components itself.
+    VelmarGame::registerCrashComponents(velmar::ComponentRegistry::global());
     velmar::Engine engine;
     return engine.run(std::get<velmar::RunOptions>(parsed));
 }

@@ -1,0 +1,18 @@
+#include "crash/crash_components.h"
+
+#include "crash/car_part.h"
+#include "crash/game_manager.h"
+#include "crash/level_props_components.h"
+#include "crash/player.h"
+#include "platform/core/component_registry.h"
+
+namespace VelmarGame {
+
+void registerCrashComponents(velmar::ComponentRegistry& registry) {
+    registerLevelProps(registry);
+    registry.add<GameManager>("GameManager");
+    registry.add<Player>("Player");
+    registry.add<CarPart>("CarPart");
+}
+
+}  // namespace VelmarGame

@@ -1,0 +1,282 @@
+// The car's contact logic: what its collisions and trigger zones mean in each mode.
+//
+// Crash mode: the first touch of a "Hurdles" object wrecks the car and loses the level,
+// the "FinishArea" zone wins it, nitro bottles refill the meter and camera zones switch
+// views. Stunt mode: hurdles and "Crasher" objects wear the stunt car's damage counter
+// down until it is wrecked. Free mode: hard impacts tear the hinged panels off, and
+// with none left the next one ends the level. Every contact dents the body by the
+// car's speed and may play a crash sound, at most one per cooldown.
+#include <cmath>
+#include <cstddef>
+
+#include "crash/car_part.h"
+#include "crash/game_manager.h"
+#include "crash/mode_links.h"
+#include "crash/player.h"
+#include "platform/app/log.h"
+#include "platform/app/random.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/tween/typed_tweens.h"
+#include "platform/ui/canvas.h"
+#include "platform/vcam/virtual_camera.h"
+#include "platform/vehicle/car_controller.h"
+#include "state/global_values.h"
+
+namespace VelmarGame {
+
+using velmar::GameObject;
+
+namespace {
+
+constexpr std::size_t kCarAudioSources = 8;
+constexpr float kFadedVolume = 0.01f;
+constexpr float kFadeTime = 2.0f;            // real seconds: the fade runs through slow motion
+constexpr int kWheelEntries = 4;             // carParts 0-3 are the wheels
+constexpr float kBodyPieceStep = 1.0f / 40;  // seconds between body pieces coming off
+constexpr float kFirstWheelDelay = 0.5f;
+constexpr float kHardImpact = 6;  // whole m/s above which a panel is hit
+constexpr int kSmokeAtDamage = 4;
+constexpr float kWreckDrag = 10;
+constexpr double kReviveDelay = 8.0;  // game seconds from the stunt wreck to the prompt
+constexpr std::size_t kEndShot = 2;   // child of vCams
+constexpr std::size_t kFallbackShot = 1;
+
+void setActive(GameObject* object, bool active) {
+    if (object) object->setActive(active);
+}
+
+}  // namespace
+
+bool Player::OnLayer(const GameObject& object, const char* layerName) const {
+    return world().layers().nameOf(object.layer()) == layerName;
+}
+
+float Player::ImpactSpeed() {
+    velmar::Rigidbody* body = _rigidbody.get();
+    float v = body ? glm::length(body->velocity()) : 0.0f;
+    if (velmar::CarController* controller = _carController.get()) {
+        controller->deformationRandomness = v;
+    }
+    return v;
+}
+
+bool Player::CrashSoundDue() {
+    float now = static_cast<float>(time().gameTime());
+    if (!(now > lastCrashSound + delayCrashSound)) return false;
+    lastCrashSound = now;
+    return true;
+}
+
+// ---- collisions -----------------------------------------------------------------------
+
+void Player::onCollisionEnter(const velmar::Collision& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other) return;
+    const std::string& layerName = world().layers().nameOf(other->layer());
+    velmar::log::debug(layerName);
+    if (layerName != "Hurdles") isGround = false;
+    OnColl_FreeMode(*other);
+    OnColl(*other);
+}
+
+void Player::OnColl(GameObject& collObj) {
+    ImpactSpeed();
+    GameManager* gm = crashManager();
+    if (CrashSoundDue()) {
+        if (isCrashMode(GlobalValues::selectedMode)) {
+            if (gm) gm->PlayCrashSound();
+        } else if (StuntManagerLink* stunt = StuntManagerLink::current()) {
+            stunt->PlayCrashSound();
+        }
+    }
+    if (gm && gm->isGameFinish) return;
+    StuntCarLink* stuntCar = StuntCarLink::on(gameObject());
+    if (OnLayer(collObj, "Hurdles") && !isPlayerCollided) HurdleRule(stuntCar);
+    if (OnLayer(collObj, "Crasher")) {
+        if (stuntCar) CrasherRule(*stuntCar);
+    } else {
+        velmar::log::debug("Layer Not Found");
+    }
+}
+
+// A hurdle costs the stunt car one point per visit (touching it again without touching
+// anything else in between is free) and wrecks it at the end; in crash mode the first
+// hurdle touch wrecks the car and loses the level.
+void Player::HurdleRule(StuntCarLink* stunt) {
+    const int mode = GlobalValues::selectedMode;
+    if (stunt) {
+        if (mode >= GameModes::Stunt && !isGround) {
+            stunt->addDamage(-1);
+            isGround = true;
+        }
+        if (mode >= GameModes::Stunt && stunt->damageLeft() <= kSmokeAtDamage) {
+            setActive(stunt->smokeObject(), true);
+        }
+    }
+    // The stunt manager's count is fixed at 0; a scene without one reads it so as well.
+    StuntManagerLink* manager = StuntManagerLink::current();
+    const int count = manager ? manager->stuntCount() : 0;
+    if (stunt && count <= 1 && mode == GameModes::Stunt &&
+        GlobalValues::currentcarDamage >= stunt->damageLeft()) {
+        isPlayerCollided = true;
+        SoundFade();
+        BreakUp();
+        EndShot();
+        Crash(*stunt);
+    } else if (isCrashMode(mode)) {
+        isPlayerCollided = true;
+        SoundFade();
+        BreakUp();
+        EndShot();
+        if (GameManager* gm = crashManager()) gm->OnPlayerHit(true);
+    }
+}
+
+// A "Crasher" halves what is left of the stunt car (rounding towards zero).
+void Player::CrasherRule(StuntCarLink& stunt) {
+    stunt.setDamageLeft(stunt.damageLeft() / 2);
+    if (GlobalValues::selectedMode != GameModes::Stunt || stunt.damageLeft() > 0) return;
+    isPlayerCollided = true;
+    SoundFade();
+    BreakUp();
+    GameObject* shots = vCams.get();
+    if (GameObject* shot = shots ? shots->child(kEndShot) : nullptr) {
+        if (!shot->activeSelf()) shot->setActive(true);
+    }
+    Crash(stunt);
+}
+
+void Player::OnColl_FreeMode(GameObject& collObj) {
+    float v = ImpactSpeed();
+    FreeModeLink* freeMode = FreeModeLink::current();
+    if (std::trunc(v) > kHardImpact) {
+        if (bodyPartsList.empty() && freeMode) {
+            if (velmar::Canvas* controls = freeMode->driveControls()) controls->setEnabled(false);
+            freeMode->crash();
+            return;
+        }
+        if (!bodyPartsList.empty()) {
+            int pick = velmar::random().index(static_cast<int>(bodyPartsList.size()));
+            GameObject* panel = bodyPartsList[static_cast<std::size_t>(pick)].get();
+            if (CarPart* part = panel ? panel->getComponent<CarPart>() : nullptr) part->OnHit();
+        }
+    }
+    if (CrashSoundDue() && freeMode) freeMode->PlayCrashSound();
+    if (!OnLayer(collObj, "OnlyPlayerColl")) return;
+    isPlayerCollided = true;
+    SoundFade();
+    if (partCount <= static_cast<int>(carParts.size()) - 1) {
+        DropCarParts(carParts[static_cast<std::size_t>(partCount)],
+                     static_cast<float>(partCount) * kBodyPieceStep, false);
+        partCount += 1;
+    }
+}
+
+// ---- trigger zones --------------------------------------------------------------------
+
+void Player::onTriggerEnter(velmar::Collider& other) {
+    GameObject& zone = other.gameObject();
+    GameManager* gm = crashManager();
+    if (zone.compareTag("Key")) {
+        zone.setActive(false);
+        if (FreeModeLink* freeMode = FreeModeLink::current()) freeMode->ShowUIKey();
+    }
+    if (zone.compareTag("NosBottle")) {
+        zone.setActive(false);
+        if (gm) gm->HandleNosEffect(zone.transform());
+        return;
+    }
+    if (zone.compareTag("FinishArea") && !isPlayerCollided) {
+        if (gm && gm->isGameFinish) return;
+        EndShot();
+        if (gm) gm->OnPlayerHit(false);
+        SoundFade();
+        return;
+    }
+    if (zone.compareTag("VCamTrigger")) {
+        if (gm) gm->HandleCinematic(true);
+        if (GameObject* shot = zone.child(0)) {
+            shot->setActive(true);
+            if (auto* cam = shot->getComponent<velmar::VirtualCamera>()) {
+                cam->setLookAt(velmar::Handle<GameObject>(&gameObject()));
+            }
+        } else if (GameObject* shots = vCams.get()) {
+            setActive(shots->child(kFallbackShot), true);
+        }
+        return;
+    }
+    if (zone.compareTag("MainCamTrigger")) {
+        if (gm) gm->HandleCinematic(false);
+        return;
+    }
+    OnColl(zone);
+}
+
+// ---- shared steps ---------------------------------------------------------------------
+
+// The car's sounds die away over real time, so the fade runs at full speed during slow
+// motion.
+void Player::SoundFade() {
+    GameObject* audios = carAllAudios.get();
+    if (!audios) return;
+    for (std::size_t i = 0; i < kCarAudioSources; ++i) {
+        GameObject* child = audios->child(i);
+        auto* source = child ? child->getComponent<velmar::AudioSource>() : nullptr;
+        if (!source) continue;
+        velmar::tweenVolume(*source, kFadedVolume, kFadeTime).ease(velmar::Ease::Linear).unscaled();
+    }
+}
+
+// Body pieces come off one after another, then one to three wheels (the same wheel may
+// be drawn twice; its second drop finds it gone already).
+void Player::BreakUp() {
+    const int entries = static_cast<int>(carParts.size());
+    for (int j = kWheelEntries; j < entries; ++j) {
+        DropCarParts(carParts[static_cast<std::size_t>(j)], static_cast<float>(j) * kBodyPieceStep,
+                     false);
+    }
+    velmar::Random& rng = velmar::random();
+    int i = 0;
+    do {
+        int wheel = rng.intInclusive(0, kWheelEntries - 1);
+        if (wheel < entries) {
+            DropCarParts(carParts[static_cast<std::size_t>(wheel)],
+                         static_cast<float>(i) + kFirstWheelDelay, true);
+        }
+        ++i;
+    } while (i < rng.intInclusive(1, 3));
+}
+
+// The end shot stays where it was when the car drives or flies on.
+void Player::EndShot() {
+    GameObject* shots = vCams.get();
+    GameObject* shot = shots ? shots->child(kEndShot) : nullptr;
+    if (!shot) return;
+    shot->setParent(nullptr, true);
+    shot->setActive(true);
+}
+
+// ---- the stunt wreck ------------------------------------------------------------------
+
+void Player::Crash(StuntCarLink& stuntPlayer) {
+    if (StuntManagerLink* manager = StuntManagerLink::current()) {
+        if (velmar::Canvas* controls = manager->driveControls()) controls->setEnabled(false);
+    }
+    setActive(stuntPlayer.fireObject(), true);
+    if (velmar::CarController* controller = _carController.get()) controller->setEnabled(false);
+    if (velmar::Rigidbody* body = _rigidbody.get()) body->setDrag(kWreckDrag);
+    setActive(stuntPlayer.smokeObject(), false);
+    setActive(stuntPlayer.crashCamObject(), true);
+    invokeLater(kReviveDelay, [this] { isCarCrash(); });
+}
+
+void Player::isCarCrash() {
+    if (StuntManagerLink* manager = StuntManagerLink::current()) manager->crashCar();
+}
+
+}  // namespace VelmarGame
