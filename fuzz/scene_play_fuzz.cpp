@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes as a scene file built with every platform component
-// (bodies, colliders, hinges, the car controller, cameras, sounds, widgets) and played
+// (bodies, colliders, hinges, the car controller, cameras, sounds, widgets) and every
+// behaviour of the game's crash mode (the level manager, the car, the props), played
 // for a few frames of real physics, then unloaded. Whatever a scene file says (huge or
 // tiny sizes, odd masses, joints to nowhere, a car without wheels) must not crash, hang
 // or leave a scene object alive.
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "crash/crash_components.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/object.h"
@@ -22,6 +24,7 @@
 #include "platform/render/material_library.h"
 #include "platform/runtime/component_types.h"
 #include "platform/scene/scene_reader.h"
+#include "state/global_values_fields.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ const Content& content() {
         Content made;
         fs::path dir = VELMAR_CONTENT_DIR;
         registerPlatformComponents(ComponentRegistry::global());
+        VelmarGame::registerCrashComponents(ComponentRegistry::global());
         if (materials().loadFile(dir / "materials.json") || audioClips().load(dir / "sounds.json") ||
             made.layers.load(dir / "layers.json")) {
             std::abort();  // the shipped content must load
@@ -77,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const SceneError&) {
         }
     }
+    VelmarGame::resetGlobalValues();  // a scene's manager may have changed the game state
     if (liveObjectCount() != liveBefore) std::abort();  // a scene object outlived its world
     return 0;
 }
