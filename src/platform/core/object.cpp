@@ -11,15 +11,16 @@ struct Slot {
 };
 
 struct Registry {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is never used, so index 0 stays "empty"
+    std::vector<Slot> slots;  // slot 0 is never handed out, so index 0 stays "empty"
     std::vector<std::uint32_t> freeSlots;
     std::size_t live = 0;
 };
 
-Registry& registry() {
-    static Registry r;
-    return r;
-}
+// Constant-initialised: usable from any static constructor, and every handle lookup
+// reads it directly, without the guard a function-local static costs on each call.
+constinit Registry gRegistry;
+
+Registry& registry() { return gRegistry; }
 
 }  // namespace
 
@@ -30,6 +31,7 @@ Object::Object() {
         index = r.freeSlots.back();
         r.freeSlots.pop_back();
     } else {
+        if (r.slots.empty()) r.slots.push_back(Slot{});  // the never-used slot 0
         index = static_cast<std::uint32_t>(r.slots.size());
         r.slots.push_back(Slot{});
     }

@@ -55,7 +55,9 @@ void dropDead(std::vector<Handle<T>>& list) {
 }  // namespace
 
 RenderSystem::RenderSystem(World& world) : world_(world), null_(std::make_shared<NullRenderer>()) {
-    hook_ = world_.addHook(FramePhase::Render, [this](World&) { render(); });
+    hook_ = world_.addHook(FramePhase::Render, [this](World&) {
+        if (drawing_) render();
+    });
 }
 
 RenderSystem::~RenderSystem() {

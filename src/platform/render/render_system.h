@@ -50,6 +50,11 @@ public:
     NullRenderer& nullRenderer() const { return *null_; }  // always there, used when no other
 
     const RenderFrame& frame() const { return frame_; }  // the last one collected
+    // Whether frames are collected and submitted at all. A headless run that nobody
+    // watches (no window, no screenshot) switches it off: the draw lists would only be
+    // thrown away, and building them costs more than the game's own work.
+    void setDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
     void render();                                       // collect and submit now
     Mat4 worldMatrix(const GameObject& object) const;    // as drawn this frame
 
@@ -72,6 +77,7 @@ private:
     std::vector<Handle<Camera>> cameras_;
     std::vector<TrackedRenderer> renderers_;
     std::vector<Handle<ParticleEffect>> effects_;
+    bool drawing_ = true;
     std::uint64_t filtersAt_ = ~std::uint64_t{0};  // structure version of the filter lookup
     std::vector<std::uint32_t> cameraOrder_;       // reused for sorting
     RenderFrame frame_;

@@ -16,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/render/material_library.h"
+#include "platform/render/render_system.h"
 #include "platform/runtime/component_types.h"
 #include "platform/runtime/trace.h"
 #include "platform/runtime/tree_dump.h"
@@ -236,6 +237,9 @@ int Engine::run(const RunOptions& options) {
                          [&p](const std::string& err) { p.scriptError = err; });
     }
     world.addHook(FramePhase::EndOfFrame, [&p](World&) { p.store->commit(); });
+
+    // --- Drawing: a headless run has nothing to show yet, so it builds no draw lists.
+    RenderSystem::of(world).setDrawing(!options.headless);
 
     // --- The first scene.
     p.sceneManager = std::make_unique<SceneManager>(world, *p.scenes);
