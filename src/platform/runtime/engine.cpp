@@ -106,6 +106,9 @@ int Engine::run(const RunOptions& options) {
 
     // --- Output: plain log lines on stderr, or every line as JSON with --trace.
     if (options.trace) {
+        // A trace is for watching everything the game does, its debug lines included
+        // (the layer of each thing the car hits, say); plain runs keep to info and up.
+        log::setMinimumLevel(log::Level::Debug);
         log::setSink([&p](log::Level level, std::string_view text) {
             p.trace.emit("log",
                          nlohmann::ordered_json{{"level", log::levelName(level)}, {"text", text}});
