@@ -247,6 +247,21 @@ TEST_F(SceneManagerTest, BackgroundLoadsApplyInTheOrderAsked) {
     EXPECT_EQ(rootNames(), std::vector<std::string>{"C"});
 }
 
+// Headless runs wait for the worker: a slow parse still lands in the frame the load was
+// asked for, so the same run always switches at the same frame.
+TEST_F(SceneManagerTest, WaitingForBackgroundLoadsAppliesThemInTheFrameAsked) {
+    ASSERT_EQ(manager->loadFirst("A"), std::nullopt);
+    manager->setWaitForBackgroundLoads(true);
+    manager->setBackgroundGate([](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a slow worker
+    });
+    EXPECT_TRUE(manager->loadInBackground("B"));
+    world.runFrame(kFrame);
+    EXPECT_EQ(manager->currentScene(), "B");
+    EXPECT_FALSE(manager->loading());
+    EXPECT_EQ(countEvent("update:A"), 1);  // the old scene ran its one frame meanwhile
+}
+
 TEST_F(SceneManagerTest, TwoRequestsForOneSceneLoadItTwice) {
     ASSERT_EQ(manager->loadFirst("A"), std::nullopt);
     EXPECT_TRUE(manager->loadInBackground("B"));

@@ -246,6 +246,8 @@ int Engine::run(const RunOptions& options) {
 
     // --- The first scene.
     p.sceneManager = std::make_unique<SceneManager>(world, *p.scenes);
+    // The virtual clock makes a headless run replay exactly; scene loads must too.
+    p.sceneManager->setWaitForBackgroundLoads(options.headless);
     bool untilReached = false;
     p.sceneManager->sceneLoaded.add([&](const std::string& name) {
         if (options.trace) p.trace.emit("scene", nlohmann::ordered_json{{"name", name}});

@@ -129,7 +129,8 @@ void SceneManager::onSceneSwitch() {
     for (std::size_t i = 0; i < count; ++i) {
         Request& front = queue_.front();
         if (!front.ready) {
-            bool mustWait = lastNow != std::numeric_limits<std::size_t>::max() && i <= lastNow;
+            bool mustWait = waitForBackground_ ||
+                            (lastNow != std::numeric_limits<std::size_t>::max() && i <= lastNow);
             if (!mustWait &&
                 front.pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 break;

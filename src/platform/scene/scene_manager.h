@@ -68,6 +68,12 @@ public:
     World& world() const { return world_; }
     const SceneRegistry& registry() const { return registry_; }
 
+    // Headless runs: a background load is applied at the first SceneSwitch phase after
+    // it was asked for, waiting for its parse if need be, so that when a scene arrives
+    // never depends on how fast a worker thread ran and a run replays the same way. The
+    // parse still happens on the worker. Off (the default), the frame never waits.
+    void setWaitForBackgroundLoads(bool on) { waitForBackground_ = on; }
+
     // Tests: runs on the worker thread before a background load reads its file (a test
     // holds a load back with it, to see the old scene run on).
     void setBackgroundGate(std::function<void(const std::string& scene)> gate) {
@@ -99,6 +105,7 @@ private:
     std::string current_;
     std::deque<Request> queue_;
     std::function<void(const std::string&)> gate_;
+    bool waitForBackground_ = false;
     std::map<std::string, std::shared_ptr<const ParsedPrefab>, std::less<>> prefabCache_;
 };
 
