@@ -4,9 +4,7 @@
 // run must get through once the level has been eased after two failed attempts. The
 // table is built from the level prefabs on disk, so a new level is covered (or reported
 // for its missing routes) without touching this file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/program_runner.h"
 
 namespace velmar {
 namespace {
@@ -31,73 +31,8 @@ const fs::path kInputs = fs::path(VELMAR_SOURCE_DIR) / "tests" / "crash_levels" 
 // and a margin, so the exit state holds the attempt's result.
 constexpr double kAttemptSeconds = 25;
 
-struct RunResult {
-    int exit = -1;
-    std::string out;
-    std::string err;
-    std::vector<nlohmann::json> lines;  // stdout as JSON lines
-    const nlohmann::json* exitState() const {
-        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-            if ((*it).value("ev", "") == "exit") return &(*it)["state"];
-        }
-        return nullptr;
-    }
-    std::vector<std::string> problems() const {  // error and warning log lines
-        std::vector<std::string> found;
-        for (const auto& l : lines) {
-            if (l.value("ev", "") == "log" && l.value("level", "") != "info") {
-                found.push_back(l.value("text", ""));
-            }
-        }
-        return found;
-    }
-    const nlohmann::json* tree() const {  // the --dump-tree object
-        for (const auto& l : lines) {
-            if (l.contains("objects")) return &l;
-        }
-        return nullptr;
-    }
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Starts the program headless with its own data folder and collects both outputs.
-RunResult runProgram(std::vector<std::string> args, const fs::path& dir) {
-    fs::create_directories(dir / "data");
-    args.insert(args.begin(),
-                {VELMAR_PROGRAM, "--headless", "--data-dir", (dir / "data").string()});
-    fs::path out = dir / "stdout", err = dir / "stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    RunResult r;
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty()) continue;
-        auto parsed = nlohmann::json::parse(line, nullptr, false);
-        if (!parsed.is_discarded()) r.lines.push_back(std::move(parsed));
-    }
-    return r;
-}
+using test::runProgram;
+using test::RunResult;
 
 // The level numbers that have a prefab, in order.
 std::vector<int> levelsOnDisk() {

@@ -1,8 +1,6 @@
 // The velmar program end to end: it is started as players and scripts start it, and
 // its exit code, trace and files are checked.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,32 +13,14 @@
 #include <vector>
 
 #include "platform/store/settings_store.h"
+#include "support/program_runner.h"
 
 namespace velmar {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exit = -1;
-    std::string out;
-    std::string err;
-    std::vector<nlohmann::json> traceLines() const {  // stdout as JSON lines
-        std::vector<nlohmann::json> lines;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-        }
-        return lines;
-    }
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::RunResult;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -54,30 +34,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs velmar headless with its own data folder, capturing both outputs.
-    RunResult run(std::vector<std::string> args) {
-        args.insert(args.begin(),
-                    {VELMAR_PROGRAM, "--headless", "--data-dir", (dir_ / "data").string()});
-        fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(o, 1);
-            ::dup2(e, 2);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        RunResult r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
+    RunResult run(std::vector<std::string> args) { return test::runProgram(std::move(args), dir_); }
 
     fs::path writeScript(const std::string& name, const std::string& lines) {
         fs::path p = dir_ / name;
@@ -99,7 +56,7 @@ protected:
 TEST_F(ProgramTest, SampleSceneRunsAndTracesItsLoadAndTheFinalState) {
     RunResult r = run({"--scene", "Sample", "--seconds", "2", "--trace"});
     ASSERT_EQ(r.exit, 0) << r.err;
-    auto lines = r.traceLines();
+    auto lines = r.lines;
     ASSERT_GE(lines.size(), 2u);
     auto scene =
         std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l["ev"] == "scene"; });
@@ -120,7 +77,7 @@ TEST_F(ProgramTest, SetAssignsGameStateAndRefusesBadFields) {
     RunResult ok = run({"--scene", "Sample", "--frames", "1", "--trace", "--set", "hitCount=3",
                         "--set", "isMakeHurdleEasy=true", "--set", "sceneName=StuntGamePlay"});
     ASSERT_EQ(ok.exit, 0) << ok.err;
-    const auto state = ok.traceLines().back()["state"];
+    const auto state = ok.lines.back()["state"];
     EXPECT_EQ(state["hitCount"], 3);
     EXPECT_EQ(state["isMakeHurdleEasy"], true);
     EXPECT_EQ(state["sceneName"], "StuntGamePlay");
@@ -145,7 +102,7 @@ TEST_F(ProgramTest, StoreWritesBeforeTheFirstSceneAndRefusesNonIntegers) {
                         "TotalEarning=750", "--store", "3UnlockCar=1"});
     ASSERT_EQ(ok.exit, 0) << ok.err;
     bool traced = false;
-    for (const auto& line : ok.traceLines()) {
+    for (const auto& line : ok.lines) {
         if (line["ev"] == "store" && line["key"] == "TotalEarning" && line["value"] == 750)
             traced = true;
     }
@@ -205,7 +162,7 @@ TEST_F(ProgramTest, AScriptLineNamingAMissingObjectFailsTheRunWithItsLine) {
 TEST_F(ProgramTest, UntilSceneStopsOnceItHasLoaded) {
     RunResult r = run({"--scene", "Sample", "--until-scene", "Sample", "--trace"});
     ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.traceLines().back()["ev"], "exit");
+    EXPECT_EQ(r.lines.back()["ev"], "exit");
 }
 
 // A scripted click goes through the event system and the button's control binding, and
@@ -219,7 +176,7 @@ TEST_F(ProgramTest, AScriptedClickCallsTheButtonsBoundOperations) {
         run({"--scene", "Sample", "--seconds", "2", "--input", script.string(), "--trace"});
     ASSERT_EQ(r.exit, 0) << r.err;
     std::vector<std::pair<double, std::string>> counts;
-    for (const auto& line : r.traceLines()) {
+    for (const auto& line : r.lines) {
         if (line["ev"] != "log") continue;
         std::string text = line["text"];
         if (text.rfind("sample counter: ", 0) == 0)
@@ -243,7 +200,7 @@ TEST_F(ProgramTest, TimeScaleChangesAreTracedWhereTheyHappen) {
         run({"--scene", "Sample", "--seconds", "2", "--input", script.string(), "--trace"});
     ASSERT_EQ(r.exit, 0) << r.err;
     std::vector<std::pair<double, float>> changes;
-    for (const auto& line : r.traceLines()) {
+    for (const auto& line : r.lines) {
         if (line["ev"] == "timescale")
             changes.emplace_back(line["t"].get<double>(), line["value"].get<float>());
     }
@@ -317,8 +274,8 @@ TEST_F(ProgramTest, OnScreenControllerButtonsSteerAndStopTheCar) {
         return car ? (*car)["position"] : nlohmann::json::array({0, 0, 0});
     };
     nlohmann::json late = at("7"), later = at("8");
-    EXPECT_LT(late[0].get<double>(), -3.0);   // went left
-    EXPECT_GT(late[2].get<double>(), 5.0);    // and ahead
+    EXPECT_LT(late[0].get<double>(), -3.0);  // went left
+    EXPECT_GT(late[2].get<double>(), 5.0);   // and ahead
     double moved = std::hypot(later[0].get<double>() - late[0].get<double>(),
                               later[2].get<double>() - late[2].get<double>());
     EXPECT_LT(moved, 0.2);  // standing still

@@ -1,0 +1,89 @@
+// Starting the built velmar program from a test, as a player or a script starts it:
+// headless, with its own data folder, both outputs captured. Tests that need the
+// program define VELMAR_PROGRAM (its path) on their target.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velmar::test {
+
+struct RunResult {
+    int exit = -1;
+    std::string out;
+    std::string err;
+    std::vector<nlohmann::json> lines;  // the stdout lines that are JSON (trace, tree dump)
+
+    const nlohmann::json* exitState() const {  // the state of the trace's exit line
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (it->is_object() && it->value("ev", "") == "exit") return &(*it)["state"];
+        }
+        return nullptr;
+    }
+    std::vector<std::string> problems() const {  // the texts of warn and error log lines
+        std::vector<std::string> found;
+        for (const auto& l : lines) {
+            if (!l.is_object() || l.value("ev", "") != "log") continue;
+            std::string level = l.value("level", "");
+            if (level == "warn" || level == "error") found.push_back(l.value("text", ""));
+        }
+        return found;
+    }
+    const nlohmann::json* tree() const {  // the --dump-tree object
+        for (const auto& l : lines) {
+            if (l.is_object() && l.contains("objects")) return &l;
+        }
+        return nullptr;
+    }
+};
+
+inline std::string slurpFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs `velmar --headless --data-dir DIR/data ARGS...` and waits for it.
+inline RunResult runProgram(std::vector<std::string> args, const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "data");
+    args.insert(args.begin(),
+                {VELMAR_PROGRAM, "--headless", "--data-dir", (dir / "data").string()});
+    fs::path out = dir / "stdout", err = dir / "stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult r;
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurpFile(out);
+    r.err = slurpFile(err);
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        auto parsed = nlohmann::json::parse(line, nullptr, false);
+        if (!parsed.is_discarded()) r.lines.push_back(std::move(parsed));
+    }
+    return r;
+}
+
+}  // namespace velmar::test
