@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "crash/crash_components.h"
+#include "platform/app/text_file.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/object.h"
@@ -31,13 +30,6 @@ namespace {
 using namespace velmar;
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 struct Content {
     std::map<std::string, std::string> prefabs;
     LayerTable layers;
@@ -49,14 +41,15 @@ const Content& content() {
         fs::path dir = VELMAR_CONTENT_DIR;
         registerPlatformComponents(ComponentRegistry::global());
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
-        if (materials().loadFile(dir / "materials.json") || audioClips().load(dir / "sounds.json") ||
-            made.layers.load(dir / "layers.json")) {
+        if (materials().loadFile(dir / "materials.json") ||
+            audioClips().load(dir / "sounds.json") || made.layers.load(dir / "layers.json")) {
             std::abort();  // the shipped content must load
         }
         for (const auto& entry : fs::recursive_directory_iterator(dir / "prefabs")) {
             if (entry.path().extension() != ".json") continue;
             fs::path rel = fs::relative(entry.path(), dir / "prefabs");
-            made.prefabs[rel.replace_extension().generic_string()] = slurp(entry.path());
+            made.prefabs[rel.replace_extension().generic_string()] =
+                readTextFile(entry.path()).value_or("");
         }
         return made;
     }();

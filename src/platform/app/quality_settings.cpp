@@ -1,10 +1,10 @@
 #include "platform/app/quality_settings.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/app/text_file.h"
 
 namespace velmar {
 namespace {
@@ -131,15 +131,13 @@ QualitySettings QualitySettings::builtIn() {
 
 std::optional<QualitySettings> QualitySettings::loadFile(const std::string& path,
                                                          std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto text = readTextFile(path);
+    if (!text) {
         error =
             path + ": cannot be read (expected the quality file, a JSON object with \"levels\")";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(*text, path, error);
 }
 
 std::optional<QualitySettings> QualitySettings::parse(std::string_view text,

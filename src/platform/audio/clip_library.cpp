@@ -1,10 +1,9 @@
 // ClipLibrary: reading the sound file, synthesising its clips and swapping them in.
 #include "platform/audio/clip_library.h"
+#include "platform/app/text_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/audio/clip_description.h"
 
@@ -55,19 +54,10 @@ std::vector<ClipDescription> readDescriptions(const nlohmann::json& doc) {
 
 }  // namespace
 
-// The object table must outlive the library's clips, which are destroyed when the
-// process ends: touching it here makes sure it is constructed first.
-ClipLibrary::ClipLibrary() {
-    (void)liveObjectCount();
-}
-
 std::optional<std::string> ClipLibrary::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file.string() + ": cannot be read";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return file.string() + ": cannot be read";
-    return parse(ss.str(), file.string());
+    auto text = readTextFile(file);
+    if (!text) return file.string() + ": cannot be read";
+    return parse(*text, file.string());
 }
 
 std::optional<std::string> ClipLibrary::parse(std::string_view text, std::string_view fileName) {

@@ -26,7 +26,7 @@ namespace velmar {
 
 class ClipLibrary {
 public:
-    ClipLibrary();
+    ClipLibrary() = default;
     ClipLibrary(const ClipLibrary&) = delete;
     ClipLibrary& operator=(const ClipLibrary&) = delete;
 

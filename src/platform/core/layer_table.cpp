@@ -1,8 +1,8 @@
 #include "platform/core/layer_table.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/app/text_file.h"
 
 namespace velmar {
 
@@ -41,11 +41,9 @@ void LayerTable::setCollides(int a, int b, bool collide) {
 }
 
 std::optional<std::string> LayerTable::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file.string() + ": cannot be read";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.string());
+    auto text = readTextFile(file);
+    if (!text) return file.string() + ": cannot be read";
+    return parse(*text, file.string());
 }
 
 std::optional<std::string> LayerTable::parse(std::string_view text, std::string_view fileName) {
@@ -73,11 +71,13 @@ std::optional<std::string> LayerTable::parse(std::string_view text, std::string_
             n = -1;
         }
         // Only plain numbers: "01" and "1" would otherwise both name layer 1.
-        if (n < 0 || n >= kCount || std::to_string(n) != key) return fail(where, "a layer number from 0 to 31");
+        if (n < 0 || n >= kCount || std::to_string(n) != key)
+            return fail(where, "a layer number from 0 to 31");
         if (!value.is_string() || value.get<std::string>().empty()) {
             return fail(where, "a non-empty layer name");
         }
-        if (next.layerOf(value.get<std::string>()) >= 0 && next.layerOf(value.get<std::string>()) != n) {
+        if (next.layerOf(value.get<std::string>()) >= 0 &&
+            next.layerOf(value.get<std::string>()) != n) {
             return fail(where, "a name no other layer has");
         }
         next.names_[static_cast<std::size_t>(n)] = value.get<std::string>();
@@ -87,7 +87,8 @@ std::optional<std::string> LayerTable::parse(std::string_view text, std::string_
         for (std::size_t i = 0; i < ignore->size(); ++i) {
             std::string where = "/ignoreCollisions/" + std::to_string(i);
             const json& pair = (*ignore)[i];
-            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() ||
+                !pair[1].is_string()) {
                 return fail(where, "a pair of two layer names");
             }
             int a = next.layerOf(pair[0].get<std::string>());

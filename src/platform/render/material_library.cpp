@@ -1,11 +1,10 @@
 // Reading material files (through the same field codecs scene files use, so colours
 // are written the same way in both), and the material field of scene files.
 #include "platform/render/material_library.h"
+#include "platform/app/text_file.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 namespace velmar {
@@ -114,11 +113,9 @@ std::vector<MaterialDesc> readFile(const json& root, FieldContext& ctx) {
 }  // namespace
 
 std::optional<std::string> MaterialLibrary::loadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file.string() + ": cannot be read (expected the material file)";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file.string());
+    auto text = readTextFile(file);
+    if (!text) return file.string() + ": cannot be read (expected the material file)";
+    return parse(*text, file.string());
 }
 
 std::optional<std::string> MaterialLibrary::parse(std::string_view text,
