@@ -10,6 +10,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libcli11-dev libglm-dev
     libbullet-dev           # rigid bodies, joints, the raycast vehicle
+    libsdl2-dev libepoxy-dev   # the window, input devices, sound; OpenGL function loading
+    libstb-dev fonts-dejavu-core   # font rasterising and PNG writing; the interface font
+    xvfb xauth libgl1-mesa-dri     # a virtual display with software OpenGL for the drawn tests
     clang libclang-rt-dev   # fuzzing (libFuzzer) and the sanitizer runtime
 )
 
