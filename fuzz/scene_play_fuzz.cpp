@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as a scene file built with every platform component
 // (bodies, colliders, hinges, the car controller, cameras, sounds, widgets) and every
-// behaviour of the game's crash mode (the level manager, the car, the props), played
+// behaviour of the game's crash mode (the level manager, the car, the props) and of its
+// screens (menu, level selection, result screen, splash, music), played
 // for a few frames of real physics, then unloaded. Whatever a scene file says (huge or
 // tiny sizes, odd masses, joints to nowhere, a car without wheels) must not crash, hang
 // or leave a scene object alive.
@@ -23,6 +24,7 @@
 #include "platform/render/material_library.h"
 #include "platform/runtime/component_types.h"
 #include "platform/scene/scene_reader.h"
+#include "screens/screen_components.h"
 #include "state/global_values_fields.h"
 
 namespace {
@@ -41,6 +43,7 @@ const Content& content() {
         fs::path dir = VELMAR_CONTENT_DIR;
         registerPlatformComponents(ComponentRegistry::global());
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
+        VelmarGame::registerScreenComponents(ComponentRegistry::global());
         if (materials().loadFile(dir / "materials.json") ||
             audioClips().load(dir / "sounds.json") || made.layers.load(dir / "layers.json")) {
             std::abort();  // the shipped content must load

@@ -6,6 +6,7 @@
 #include "platform/core/component_registry.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/engine.h"
+#include "screens/screen_components.h"
 
 int main(int argc, char** argv) {
     auto parsed = velmar::parseCommandLine(argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     // The game's own behaviours, so scene files can name them; the engine adds the
     // platform's components itself.
     VelmarGame::registerCrashComponents(velmar::ComponentRegistry::global());
+    VelmarGame::registerScreenComponents(velmar::ComponentRegistry::global());
     velmar::Engine engine;
     return engine.run(std::get<velmar::RunOptions>(parsed));
 }

@@ -86,8 +86,9 @@ public:
     virtual velmar::GameObject* playerCarObject() const = 0;  // the car in play
 };
 
-// The ad manager, which sends the analytics level start when a crash level begins.
-// Only scenes that carry one have it; without it the level starts without analytics.
+// The ad manager, which sends the analytics level events: the start when a crash level
+// begins, the win or the fail when the result screen opens. Only scenes that carry one
+// have it; without it the game plays the same, without analytics.
 class AdManagerLink {
 public:
     virtual ~AdManagerLink() = default;
@@ -98,6 +99,8 @@ public:
     }
 
     virtual void sendLevelStart() = 0;  // the analytics level-start event
+    virtual void sendLevelWin() = 0;    // the analytics level-win event
+    virtual void sendLevelFail() = 0;   // the analytics level-fail event
 };
 
 }  // namespace VelmarGame
