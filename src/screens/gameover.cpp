@@ -86,7 +86,7 @@ void Gameover::SwitchScene(std::string id) {
 }
 
 velmar::Sequence Gameover::SwitchNow(std::string sceneId) {
-    return SceneSwitch::afterRealWait(SceneSwitch::kOverlayDelay, std::move(sceneId));
+    return SceneSwitch::afterRealWait(SceneSwitch::kOverlayDelay, std::move(sceneId), loading);
 }
 
 }  // namespace VelmarGame

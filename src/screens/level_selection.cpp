@@ -165,7 +165,7 @@ void LevelSelection::SwitchScene(std::string str) {
 }
 
 velmar::Sequence LevelSelection::SwitchNow(std::string sceneId) {
-    return SceneSwitch::afterRealWait(SceneSwitch::kOverlayDelay, std::move(sceneId));
+    return SceneSwitch::afterRealWait(SceneSwitch::kOverlayDelay, std::move(sceneId), loading);
 }
 
 }  // namespace VelmarGame

@@ -51,7 +51,7 @@ void MenuManager::SwitchScene(std::string str) {
 }
 
 velmar::Sequence MenuManager::SwitchNow(std::string sceneId) {
-    return SceneSwitch::afterRealWait(SceneSwitch::kOverlayDelay, std::move(sceneId));
+    return SceneSwitch::afterRealWait(SceneSwitch::kOverlayDelay, std::move(sceneId), loading);
 }
 
 void MenuManager::QuitNow() {

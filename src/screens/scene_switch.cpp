@@ -18,17 +18,21 @@ velmar::SceneManager* scenes(std::string_view sceneId) {
 
 }  // namespace
 
-velmar::Sequence SceneSwitch::afterRealWait(double realSeconds, std::string sceneId) {
+velmar::Sequence SceneSwitch::afterRealWait(double realSeconds, std::string sceneId,
+                                            velmar::Handle<velmar::GameObject> overlay) {
     co_await velmar::waitReal(realSeconds);
-    loadInBackground(sceneId);
+    if (!loadInBackground(sceneId)) {
+        if (velmar::GameObject* shown = overlay.get()) shown->setActive(false);
+    }
 }
 
 void SceneSwitch::showOverlay(const velmar::Handle<velmar::GameObject>& loading) {
     if (velmar::GameObject* overlay = loading.get()) overlay->setActive(true);
 }
 
-void SceneSwitch::loadInBackground(std::string_view sceneId) {
-    if (velmar::SceneManager* manager = scenes(sceneId)) manager->loadInBackground(sceneId);
+bool SceneSwitch::loadInBackground(std::string_view sceneId) {
+    velmar::SceneManager* manager = scenes(sceneId);
+    return manager && manager->loadInBackground(sceneId);
 }
 
 void SceneSwitch::loadNow(std::string_view sceneId) {

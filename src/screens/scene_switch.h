@@ -21,13 +21,17 @@ public:
     static constexpr double kOverlayDelay = 0.2;  // real seconds of overlay before a load
 
     // A sequence that waits `realSeconds` of real time, then starts a background load
-    // of `sceneId`. Not started: the caller starts it on its own behaviour.
-    static velmar::Sequence afterRealWait(double realSeconds, std::string sceneId);
+    // of `sceneId`. Not started: the caller starts it on its own behaviour. When the
+    // load is refused (a name the build does not have) the overlay, if given, is hidden
+    // again: the screen plays on, and a full-screen overlay left up would swallow every
+    // press and leave the player stuck.
+    static velmar::Sequence afterRealWait(double realSeconds, std::string sceneId,
+                                          velmar::Handle<velmar::GameObject> overlay = {});
 
     static void showOverlay(const velmar::Handle<velmar::GameObject>& loading);  // if set
     // A scene name the build does not have is reported by the scene manager itself and
     // the current scene plays on; these only report a missing scene manager.
-    static void loadInBackground(std::string_view sceneId);
+    static bool loadInBackground(std::string_view sceneId);  // false: refused
     static void loadNow(std::string_view sceneId);  // replaced before the next frame
 };
 

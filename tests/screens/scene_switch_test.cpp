@@ -142,15 +142,19 @@ TEST(ScreenSwitch, TwoPressesWithinTheWaitStartTwoLoadsOfTheSameScene) {
 }
 
 TEST(ScreenSwitch, ASceneNameOutsideTheBuildIsReportedAndTheScreenPlaysOn) {
-    ScreensWorld s;
-    Screen screen = menu(s, "Garage");
-    s.frames(1);
-    velmar::log::Capture log;
-    screen.press();
-    s.frames(20);
-    EXPECT_TRUE(log.contains("Garage")) << log.text();
-    EXPECT_TRUE(MenuManager::Instance);
-    EXPECT_TRUE(s.loaded.empty());
+    for (auto make : {menu, levels, result}) {
+        ScreensWorld s;
+        Screen screen = make(s, "Garage");
+        s.frames(1);
+        velmar::log::Capture log;
+        screen.press();
+        EXPECT_TRUE(screen.loading->activeSelf());  // shown while the switch waits
+        s.frames(20);
+        EXPECT_TRUE(log.contains("Garage")) << log.text();
+        EXPECT_TRUE(s.loaded.empty());
+        // The overlay goes again, or it would swallow every press on the screen.
+        EXPECT_FALSE(screen.loading->activeSelf());
+    }
 }
 
 }  // namespace
