@@ -124,7 +124,7 @@ QualityLevel readLevel(const json& entry, const std::string& where) {
 
 QualitySettings QualitySettings::builtIn() {
     QualitySettings q;
-    q.levels_.push_back(QualityLevel{"Low", false, false, QualityResolution{1280, 720}, 0});
+    q.levels_.push_back(QualityLevel{"Low", false, false, QualityResolution{800, 480}, 0});
     q.levels_.push_back(QualityLevel{"High", true, true, std::nullopt, 4});
     return q;
 }
