@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(route.input:2: "t" goes back in time (2.5 after 3))"},
         ErrorCase{
             R"({"t": 0})",
-            R"(route.input:1: expected an action: "key", "click", "press", "release" or "touch")"},
+            R"(route.input:1: expected an action: "key", "click", "press", "release", "touch", "pad" or "axis")"},
         ErrorCase{R"({"t": 0, "key": "Up", "down": true, "click": "A"})",
                   R"(route.input:1: more than one action ("key" and "click"))"},
         ErrorCase{R"({"t": 0, "click": "A", "speed": 3})",
@@ -106,7 +106,29 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"# route to the shop\n\n  # indented comment\n{\"t\": 0, \"key\": \"Q\"}",
                   R"(route.input:4: expected "down": true or false)"},
         ErrorCase{R"({"t": 0, "click": "A", "x": 1})",
-                  R"(route.input:1: "x" does not belong with "click")"}));
+                  R"(route.input:1: "x" does not belong with "click")"},
+        // Gamepad lines.
+        ErrorCase{R"({"t": 0, "pad": "Z", "down": true})",
+                  R"(route.input:1: unknown gamepad button "Z")"},
+        ErrorCase{R"({"t": 0, "pad": 1, "down": true})",
+                  R"(route.input:1: expected "pad": a gamepad button such as "A" or "Start")"},
+        ErrorCase{R"({"t": 0, "pad": "A"})", R"(route.input:1: expected "down": true or false)"},
+        ErrorCase{R"({"t": 0, "pad": "A", "down": true, "value": 1})",
+                  R"(route.input:1: "value" does not belong with "pad")"},
+        ErrorCase{R"({"t": 0, "axis": "Throttle", "value": 1})",
+                  R"(route.input:1: unknown gamepad axis "Throttle")"},
+        ErrorCase{R"({"t": 0, "axis": "LeftX"})",
+                  R"(route.input:1: expected "value": a number within -1 and 1)"},
+        ErrorCase{R"({"t": 0, "axis": "RightTrigger", "value": "full"})",
+                  R"(route.input:1: expected "value": a number within 0 and 1)"},
+        ErrorCase{R"({"t": 0, "axis": "righttrigger", "value": -0.5})",
+                  R"(route.input:1: "value" of "RightTrigger" must be within 0 and 1, not -0.5)"},
+        ErrorCase{R"({"t": 0, "axis": "LeftY", "value": 1.5})",
+                  R"(route.input:1: "value" of "LeftY" must be within -1 and 1, not 1.5)"},
+        ErrorCase{R"({"t": 0, "axis": "LeftX", "value": 0, "down": true})",
+                  R"(route.input:1: "down" does not belong with "axis")"},
+        ErrorCase{R"({"t": 0, "pad": "A", "down": true, "axis": "LeftX"})",
+                  R"(route.input:1: more than one action ("pad" and "axis"))"}));
 
 TEST(InputScriptTest, ErrorsAreListedInFileOrderUpToACap) {
     ScriptParseResult two = InputScript::parse(
@@ -115,7 +137,7 @@ TEST(InputScriptTest, ErrorsAreListedInFileOrderUpToACap) {
         two.errors,
         (std::vector<std::string>{
             R"(r.input:1: expected "down": true or false)",
-            R"(r.input:3: expected an action: "key", "click", "press", "release" or "touch")"}));
+            R"(r.input:3: expected an action: "key", "click", "press", "release", "touch", "pad" or "axis")"}));
     EXPECT_EQ(two.message(), two.errors[0] + "\n" + two.errors[1]);
 
     std::string many;
@@ -171,8 +193,29 @@ TEST(InputScriptTest, ValidScriptIsReadInFileOrder) {
     EXPECT_TRUE(InputScript::parse("", "empty.input").ok());
 }
 
+TEST(InputScriptTest, GamepadLinesAreReadWithCanonicalNames) {
+    ScriptParseResult r = InputScript::parse(
+        "{\"t\": 0, \"pad\": \"leftshoulder\", \"down\": true}\n"
+        "{\"t\": 0.5, \"axis\": \"LEFTX\", \"value\": -1}\n"
+        "{\"t\": 1, \"axis\": \"RightTrigger\", \"value\": 0.25}\n"
+        "{\"t\": 2, \"pad\": \"LeftShoulder\", \"down\": false}",
+        "route.input");
+    ASSERT_TRUE(r.ok()) << r.message();
+    const auto& lines = r.script->lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].action, ScriptLine::Action::Pad);
+    EXPECT_EQ(lines[0].key, "LeftShoulder");
+    EXPECT_TRUE(lines[0].down);
+    EXPECT_EQ(lines[1].action, ScriptLine::Action::Axis);
+    EXPECT_EQ(lines[1].key, "LeftX");
+    EXPECT_EQ(lines[1].amount, -1);
+    EXPECT_EQ(lines[2].key, "RightTrigger");
+    EXPECT_EQ(lines[2].amount, 0.25f);
+    EXPECT_FALSE(lines[3].down);
+}
+
 class InputScriptFiles : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir = std::filesystem::path(::testing::TempDir()) /
               ("input_script_" + std::to_string(::getpid()));
@@ -212,16 +255,23 @@ TEST_F(InputScriptFiles, UnreadableFilesAreClearErrors) {
 
 // Writes down what the game's code would see each frame: keys, the pointer, touches.
 class Watcher : public Behaviour {
-  public:
+public:
     Input* input = nullptr;
     Log* log = nullptr;
+    float lastTrigger = 0;
 
-  protected:
+protected:
     void update() override {
         std::string f = "F" + std::to_string(time().frameCount());
         for (const char* k : {"Up", "Space", "Left Shift"}) {
             if (input->keyDown(k)) log->push_back(f + " " + k + " down");
             if (input->keyUp(k)) log->push_back(f + " " + k + " up");
+        }
+        if (input->gamepadButtonDown("A")) log->push_back(f + " pad A down");
+        if (input->gamepadButtonUp("A")) log->push_back(f + " pad A up");
+        if (float v = input->gamepadAxis("RightTrigger"); v != lastTrigger) {
+            lastTrigger = v;
+            log->push_back(f + " RightTrigger " + std::to_string(v).substr(0, 4));
         }
         if (input->pointerDown()) log->push_back(f + " pointer down");
         if (input->pointerUp()) log->push_back(f + " pointer up");
@@ -236,7 +286,7 @@ class Watcher : public Behaviour {
 };
 
 class ScriptPlayTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         in.attach(world);
         GameObject* panel = world.createObject("Panel", world.createObject("Canvas"));
@@ -405,6 +455,23 @@ TEST_F(ScriptPlayTest, TouchLinesFeedTheFirstTouch) {
     runFrames(5);
     EXPECT_EQ(log, (Log{"F1 pointer down", "F1 touch began at 640,360", "F2 touch moved at 650,355",
                         "F3 pointer up", "F3 touch ended at 650,355"}));
+}
+
+TEST_F(ScriptPlayTest, GamepadLinesFeedThePadAndDoNotWaitForAClick) {
+    InputScript s = script(
+        "{\"t\": 0, \"click\": \"Canvas/Panel/PlayButton\"}\n"
+        "{\"t\": 0, \"pad\": \"A\", \"down\": true}\n"
+        "{\"t\": 0, \"axis\": \"RightTrigger\", \"value\": 1}\n"
+        "{\"t\": 0.05, \"axis\": \"RightTrigger\", \"value\": 0.5}\n"
+        "{\"t\": 0.05, \"pad\": \"A\", \"down\": false}\n");
+    EXPECT_FALSE(in.gamepadConnected());
+    s.attach(world, in, es);
+    runFrames(4);
+    EXPECT_EQ(log, (Log{"F1 play pressed", "F1 pad A down", "F1 RightTrigger 1.00",
+                        "F1 pointer down", "F2 play released", "F2 play clicked", "F2 pointer up",
+                        "F3 pad A up", "F3 RightTrigger 0.50"}));
+    EXPECT_TRUE(in.gamepadConnected()) << "a script that plays a pad has one";
+    EXPECT_TRUE(s.finished());
 }
 
 TEST_F(ScriptPlayTest, DestroyedScriptLeavesItsHookQuiet) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -254,11 +255,11 @@ TEST(InputTest, TooManyEventsBetweenFramesKeepTheFirstAndWarnOnce) {
 
 // Reads the keys in update, as the game's behaviours do.
 class KeyWatcher : public Behaviour {
-  public:
+public:
     Input* input = nullptr;
     std::vector<std::string> frames;
 
-  protected:
+protected:
     void update() override { frames.push_back(keyFlags(*input, "Space")); }
 };
 
@@ -278,6 +279,105 @@ TEST(InputTest, AttachedToAWorldFrameLoop) {
     world.runFrame(dt);
     world.runFrame(dt);
     EXPECT_EQ(watcher->frames, (std::vector<std::string>{"held down ", "held ", "up ", ""}));
+}
+
+// ---- gamepad ---------------------------------------------------------------------
+
+std::string padFlags(const Input& in, const char* name) {
+    std::string s;
+    if (in.gamepadButton(name)) s += "held ";
+    if (in.gamepadButtonDown(name)) s += "down ";
+    if (in.gamepadButtonUp(name)) s += "up ";
+    return s;
+}
+
+TEST(InputTest, GamepadButtonsFollowTheKeyFrameRules) {
+    Input in;
+    std::vector<std::string> frames;
+    in.setGamepadButton("a", true);  // any case
+    for (int frame = 0; frame < 5; ++frame) {
+        if (frame == 1) in.setGamepadButton("A", true);  // no new press while held
+        if (frame == 3) in.setGamepadButton("A", false);
+        nextFrame(in);
+        frames.push_back(padFlags(in, "A"));
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"held down ", "held ", "held ", "up ", ""}));
+
+    // Pressed and released between two frames: both flags, not held.
+    in.setGamepadButton("DPadUp", true);
+    in.setGamepadButton("dpadup", false);
+    nextFrame(in);
+    EXPECT_EQ(padFlags(in, "DPadUp"), "down up ");
+
+    // Inside an open frame an event counts at once. Pad buttons are their own names:
+    // the pad's A is not the A key.
+    in.beginFrame();
+    in.setGamepadButton("LeftShoulder", true);
+    EXPECT_EQ(padFlags(in, "LeftShoulder"), "held down ");
+    EXPECT_FALSE(in.key("A"));
+    in.endFrame();
+
+    for (std::string_view name : Input::gamepadButtonNames()) {
+        ASSERT_TRUE(Input::gamepadButtonIndex(name)) << name;
+        EXPECT_EQ(Input::gamepadButtonNames()[*Input::gamepadButtonIndex(name)], name);
+    }
+}
+
+TEST(InputTest, GamepadAxesAreClampedToTheirRangeAndQueuedLikeKeys) {
+    struct Case {
+        const char* axis;
+        float given;
+        float reads;
+    };
+    const Case cases[] = {
+        {"LeftX", -0.25f, -0.25f}, {"lefty", 0.5f, 0.5f},         {"RightX", -3, -1},
+        {"RightY", 2, 1},          {"LeftTrigger", 0.75f, 0.75f}, {"RightTrigger", -0.5f, 0},
+        {"RightTrigger", 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        Input in;
+        EXPECT_TRUE(in.setGamepadAxis(c.axis, c.given));
+        EXPECT_EQ(in.gamepadAxis(c.axis), 0) << "waits for the next frame";
+        nextFrame(in);
+        EXPECT_EQ(in.gamepadAxis(c.axis), c.reads);
+        nextFrame(in);
+        EXPECT_EQ(in.gamepadAxis(c.axis), c.reads) << "stays until changed";
+    }
+
+    log::Capture capture;
+    Input in;
+    in.setGamepadAxis("LeftX", 0.5f);
+    EXPECT_FALSE(in.setGamepadAxis("LeftX", std::nanf("")));
+    EXPECT_FALSE(in.setGamepadAxis("Throttle", 1));
+    EXPECT_FALSE(in.setGamepadButton("Turbo", true));
+    nextFrame(in);
+    EXPECT_EQ(in.gamepadAxis("LeftX"), 0.5f) << "a broken value leaves the axis alone";
+    EXPECT_TRUE(capture.contains("\"Throttle\" ignored")) << capture.text();
+    EXPECT_TRUE(capture.contains("\"Turbo\" ignored")) << capture.text();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(in.gamepadAxis("Wheel"), 0);
+        EXPECT_FALSE(in.gamepadButton("Horn"));
+    }
+    EXPECT_EQ(capture.count("warn: input: unknown gamepad axis name \"Wheel\""), 1);
+    EXPECT_EQ(capture.count("warn: input: unknown gamepad button name \"Horn\""), 1);
+}
+
+TEST(InputTest, GamepadConnectionIsQueuedAndResetClearsThePad) {
+    Input in;
+    in.setGamepadConnected(true);
+    EXPECT_FALSE(in.gamepadConnected());
+    nextFrame(in);
+    EXPECT_TRUE(in.gamepadConnected());
+
+    input().setGamepadConnected(true);
+    input().setGamepadButton("B", true);
+    input().setGamepadAxis("LeftX", 1);
+    input().beginFrame();
+    resetInput();
+    EXPECT_FALSE(input().gamepadConnected());
+    EXPECT_FALSE(input().gamepadButton("B"));
+    EXPECT_EQ(input().gamepadAxis("LeftX"), 0);
 }
 
 TEST(InputTest, ResetRestoresTheStartState) {

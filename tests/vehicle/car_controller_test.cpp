@@ -1,5 +1,6 @@
-// The car controller on real physics: driving with keys and on-screen buttons, coasting
-// while disabled, the visual wheels, knocked-off wheels and dents from a crash.
+// The car controller on real physics: driving with keys, a gamepad and on-screen
+// buttons, coasting while disabled, the visual wheels, knocked-off wheels and dents from
+// a crash.
 #include "platform/vehicle/car_controller.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,30 @@ TEST(CarControllerTest, OnScreenButtonsDriveLikeKeys) {
     rig.run(2);
     EXPECT_EQ(rig.controller->controls().throttle, 1);
     EXPECT_EQ(rig.controller->controls().steer, -1);
+}
+
+TEST(CarControllerTest, GamepadDrivesWithTriggersStickAndB) {
+    CarRig rig;
+    rig.run(60);
+    input().setGamepadAxis("RightTrigger", 0.5f);
+    input().setGamepadAxis("LeftX", 0.5f);
+    rig.run(120);
+    EXPECT_EQ(rig.controller->controls().throttle, 0.5f);
+    EXPECT_GT(rig.speed(), 3);
+    EXPECT_NEAR(rig.controller->steeringAngle(), 0.5f * rig.controller->maxSteeringAngle, 1e-3f);
+
+    input().setGamepadAxis("RightTrigger", 0);
+    input().setGamepadAxis("LeftX", 0);
+    input().setGamepadButton("B", true);
+    rig.run(240);
+    EXPECT_TRUE(rig.controller->controls().handbrake);
+    EXPECT_LT(std::fabs(rig.speed()), 0.5f);
+    input().setGamepadButton("B", false);
+
+    // The left trigger reverses from a standstill, as Down does.
+    input().setGamepadAxis("LeftTrigger", 1);
+    rig.run(120);
+    EXPECT_LT(rig.speed(), -1);
 }
 
 TEST(CarControllerTest, VisualWheelsRideTheSuspensionSpinAndSteer) {

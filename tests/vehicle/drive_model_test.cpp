@@ -1,5 +1,6 @@
-// From keys and buttons to wheel commands, without physics: the keyboard layout, how
-// sources combine, and what each wheel is told for a given control and speed.
+// From keys, pads and buttons to wheel commands, without physics: the keyboard and
+// gamepad layouts, how sources combine, and what each wheel is told for a given control
+// and speed.
 #include "platform/vehicle/drive_model.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,65 @@ TEST(DriveControlsTest, KeyboardLayout) {
         in.beginFrame();
         SCOPED_TRACE(c.keys.empty() ? "none" : c.keys.front());
         EXPECT_EQ(readKeyboard(in), c.expected);
+    }
+}
+
+TEST(DriveControlsTest, GamepadLayout) {
+    struct Case {
+        const char* what;
+        float leftX, leftTrigger, rightTrigger;
+        bool b;
+        DriveControls expected;
+    };
+    const Case cases[] = {
+        {"at rest", 0, 0, 0, false, {}},
+        {"full gas", 0, 0, 1, false, {1, 0, false, false}},
+        {"part gas", 0, 0, 0.4f, false, {0.4f, 0, false, false}},
+        {"brake, then reverse", 0, 0.75f, 0, false, {-0.75f, 0, false, false}},
+        {"both triggers", 0, 0.25f, 1, false, {0.75f, 0, false, false}},
+        {"steer part left", -0.3f, 0, 0, false, {0, -0.3f, false, false}},
+        {"steer full right", 1, 0, 0, false, {0, 1, false, false}},
+        {"handbrake", 0, 0, 0, true, {0, 0, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input in;
+        in.setGamepadAxis("LeftX", c.leftX);
+        in.setGamepadAxis("LeftTrigger", c.leftTrigger);
+        in.setGamepadAxis("RightTrigger", c.rightTrigger);
+        in.setGamepadButton("B", c.b);
+        in.beginFrame();
+        EXPECT_EQ(readGamepad(in), c.expected);
+        EXPECT_EQ(readKeyboard(in), DriveControls{}) << "the pad's buttons are not keys";
+    }
+}
+
+TEST(DriveControlsTest, KeyboardAndGamepadTogether) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> keys;
+        float leftX, leftTrigger, rightTrigger;
+        bool b;
+        DriveControls expected;
+    };
+    const Case cases[] = {
+        // Axes add up and stay within range; either handbrake holds.
+        {"Up and the gas", {"Up"}, 0, 0, 1, false, {1, 0, false, false}},
+        {"Down against the gas", {"Down"}, 0, 0, 1, false, {0, 0, false, false}},
+        {"Left with the stick part right", {"Left"}, 0.25f, 0, 0, false, {0, -0.75f, false, false}},
+        {"Space and B", {"Space"}, 0, 0, 0, true, {0, 0, false, true}},
+        {"W and B", {"W"}, 0, 0, 0, true, {1, 0, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input in;
+        for (const char* k : c.keys) in.setKey(k, true);
+        in.setGamepadAxis("LeftX", c.leftX);
+        in.setGamepadAxis("LeftTrigger", c.leftTrigger);
+        in.setGamepadAxis("RightTrigger", c.rightTrigger);
+        in.setGamepadButton("B", c.b);
+        in.beginFrame();
+        EXPECT_EQ(readKeyboard(in).combinedWith(readGamepad(in)), c.expected);
     }
 }
 

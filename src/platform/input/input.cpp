@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <iterator>
 #include <unordered_map>
 
@@ -27,9 +28,22 @@ constexpr std::string_view kKeyNames[] = {
     "Numlock", "Keypad /", "Keypad *", "Keypad -", "Keypad +", "Keypad Enter", "Keypad .",
     "Keypad 0", "Keypad 1", "Keypad 2", "Keypad 3", "Keypad 4", "Keypad 5", "Keypad 6",
     "Keypad 7", "Keypad 8", "Keypad 9",
+    "Keypad =", "Application", "Menu",
     "Left Ctrl", "Left Shift", "Left Alt", "Left GUI",
     "Right Ctrl", "Right Shift", "Right Alt", "Right GUI",
 };
+
+// SDL's game-controller layout: the face buttons by their position on an Xbox-style pad
+// (A bottom, B right, X left, Y top), whatever the labels on the player's pad say.
+constexpr std::string_view kPadButtonNames[] = {
+    "A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick",
+    "LeftShoulder", "RightShoulder", "DPadUp", "DPadDown", "DPadLeft", "DPadRight",
+};
+
+constexpr std::string_view kPadAxisNames[] = {
+    "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger",
+};
+constexpr int kFirstTrigger = 4;  // triggers rest at 0 and only pull one way
 // clang-format on
 
 std::string lower(std::string_view s) {
@@ -40,15 +54,20 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-const std::unordered_map<std::string, int>& keysByLowerName() {
-    static const std::unordered_map<std::string, int> table = [] {
-        std::unordered_map<std::string, int> t;
-        for (std::size_t i = 0; i < std::size(kKeyNames); ++i) {
-            t.emplace(lower(kKeyNames[i]), static_cast<int>(i));
-        }
-        return t;
-    }();
-    return table;
+using NameTable = std::unordered_map<std::string, int>;
+
+NameTable byLowerName(std::span<const std::string_view> names) {
+    NameTable t;
+    for (std::size_t i = 0; i < names.size(); ++i) t.emplace(lower(names[i]), static_cast<int>(i));
+    return t;
+}
+
+std::optional<int> indexIn(const NameTable& table, std::string_view name) {
+    // Names are short, so the lower-case copy stays in the small-string buffer.
+    if (name.empty() || name.size() > 16) return std::nullopt;
+    auto it = table.find(lower(name));
+    if (it == table.end()) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace
@@ -74,26 +93,57 @@ std::span<const std::string_view> Input::keyNames() {
 }
 
 std::optional<int> Input::keyIndex(std::string_view name) {
-    // Names are short, so the lower-case copy stays in the small-string buffer.
-    if (name.empty() || name.size() > 16) return std::nullopt;
-    const auto& table = keysByLowerName();
-    auto it = table.find(lower(name));
-    if (it == table.end()) return std::nullopt;
-    return it->second;
+    static const NameTable table = byLowerName(kKeyNames);
+    return indexIn(table, name);
+}
+
+std::span<const std::string_view> Input::gamepadButtonNames() {
+    return kPadButtonNames;
+}
+
+std::optional<int> Input::gamepadButtonIndex(std::string_view name) {
+    static const NameTable table = byLowerName(kPadButtonNames);
+    return indexIn(table, name);
+}
+
+std::span<const std::string_view> Input::gamepadAxisNames() {
+    return kPadAxisNames;
+}
+
+std::optional<int> Input::gamepadAxisIndex(std::string_view name) {
+    static const NameTable table = byLowerName(kPadAxisNames);
+    return indexIn(table, name);
+}
+
+float Input::gamepadAxisMin(int axis) {
+    return axis >= kFirstTrigger ? 0.0f : -1.0f;
 }
 
 // ---- reading ---------------------------------------------------------------------
 
+void Input::warnOnce(std::string_view what, std::string_view name) const {
+    // Once per name: a misspelt name in the game's code is read every frame.
+    if (warnedNames_.insert(std::string(what) + ":" + std::string(name)).second) {
+        log::warn("input: unknown " + std::string(what) + " name \"" + std::string(name) + "\"");
+    }
+}
+
 const Input::KeyState* Input::keyState(std::string_view name) const {
     std::optional<int> index = keyIndex(name);
     if (!index) {
-        // Once per name: a misspelt key in the game's code is read every frame.
-        if (warnedNames_.insert(std::string(name)).second) {
-            log::warn("input: unknown key name \"" + std::string(name) + "\"");
-        }
+        warnOnce("key", name);
         return nullptr;
     }
     return &keys_[static_cast<std::size_t>(*index)];
+}
+
+const Input::KeyState* Input::padButtonState(std::string_view name) const {
+    std::optional<int> index = gamepadButtonIndex(name);
+    if (!index) {
+        warnOnce("gamepad button", name);
+        return nullptr;
+    }
+    return &padButtons_[static_cast<std::size_t>(*index)];
 }
 
 bool Input::key(std::string_view name) const {
@@ -111,6 +161,30 @@ bool Input::keyUp(std::string_view name) const {
     return k && k->up;
 }
 
+bool Input::gamepadButton(std::string_view name) const {
+    const KeyState* b = padButtonState(name);
+    return b && b->held;
+}
+
+bool Input::gamepadButtonDown(std::string_view name) const {
+    const KeyState* b = padButtonState(name);
+    return b && b->down;
+}
+
+bool Input::gamepadButtonUp(std::string_view name) const {
+    const KeyState* b = padButtonState(name);
+    return b && b->up;
+}
+
+float Input::gamepadAxis(std::string_view name) const {
+    std::optional<int> index = gamepadAxisIndex(name);
+    if (!index) {
+        warnOnce("gamepad axis", name);
+        return 0;
+    }
+    return padAxes_[static_cast<std::size_t>(*index)];
+}
+
 const Touch& Input::touch(int index) const {
     assert(index >= 0 && index < touchCount());
     return touches_[static_cast<std::size_t>(index)];
@@ -126,6 +200,35 @@ bool Input::setKey(std::string_view name, bool down) {
     }
     feed(Pending{down ? Kind::KeyDown : Kind::KeyUp, *index});
     return true;
+}
+
+bool Input::setGamepadButton(std::string_view name, bool down) {
+    std::optional<int> index = gamepadButtonIndex(name);
+    if (!index) {
+        log::warn("input: unknown gamepad button name \"" + std::string(name) + "\" ignored");
+        return false;
+    }
+    feed(Pending{down ? Kind::PadDown : Kind::PadUp, *index});
+    return true;
+}
+
+bool Input::setGamepadAxis(std::string_view name, float value) {
+    std::optional<int> index = gamepadAxisIndex(name);
+    if (!index) {
+        log::warn("input: unknown gamepad axis name \"" + std::string(name) + "\" ignored");
+        return false;
+    }
+    if (!std::isfinite(value)) {
+        log::warn("input: gamepad axis \"" + std::string(name) + "\" given no number; ignored");
+        return false;
+    }
+    value = std::clamp(value, gamepadAxisMin(*index), 1.0f);
+    feed(Pending{Kind::PadAxis, *index, Vec2(value, 0)});
+    return true;
+}
+
+void Input::setGamepadConnected(bool connected) {
+    feed(Pending{Kind::PadConnected, connected ? 1 : 0});
 }
 
 void Input::pointerPress(Vec2 position) {
@@ -191,20 +294,33 @@ void Input::endTouch(int fingerId, TouchPhase phase) {
     }
 }
 
+namespace {
+
+void pressState(auto& state, bool down) {
+    if (down && !state.held) state.down = true;  // key repeat is not a new press
+    if (!down && state.held) state.up = true;
+    state.held = down;
+}
+
+}  // namespace
+
 void Input::apply(const Pending& e) {
+    auto at = static_cast<std::size_t>(e.key);
     switch (e.kind) {
-        case Kind::KeyDown: {
-            KeyState& k = keys_[static_cast<std::size_t>(e.key)];
-            if (!k.held) k.down = true;  // key repeat is not a new press
-            k.held = true;
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+            pressState(keys_[at], e.kind == Kind::KeyDown);
             break;
-        }
-        case Kind::KeyUp: {
-            KeyState& k = keys_[static_cast<std::size_t>(e.key)];
-            if (k.held) k.up = true;
-            k.held = false;
+        case Kind::PadDown:
+        case Kind::PadUp:
+            pressState(padButtons_[at], e.kind == Kind::PadDown);
             break;
-        }
+        case Kind::PadAxis:
+            padAxes_[at] = e.v.x;
+            break;
+        case Kind::PadConnected:
+            padConnected_ = e.key != 0;
+            break;
         case Kind::PointerPress:
             if (!pointerHeld_) pointerDown_ = true;
             pointerHeld_ = true;
@@ -259,6 +375,7 @@ void Input::apply(const Pending& e) {
 
 void Input::beginFrame() {
     for (KeyState& k : keys_) k.down = k.up = false;
+    for (KeyState& b : padButtons_) b.down = b.up = false;
     pointerDown_ = pointerUp_ = false;
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;

@@ -17,6 +17,13 @@
 // Keys are named as SDL names them ("Up", "Space", "Left Shift", "A"); names are matched
 // without regard to case. The first touch also drives the primary pointer.
 //
+// Gamepad: every connected pad feeds one shared state, so the player may pick up any of
+// them. Buttons carry SDL's game-controller layout ("A", "B", "Start", "LeftShoulder",
+// "DPadUp", ...) with the same held / down / up flags as keys; axes are "LeftX", "LeftY",
+// "RightX", "RightY" in -1..1 (+X right, +Y the stick pushed down, as SDL reports) and
+// "LeftTrigger", "RightTrigger" in 0..1. Dead zones are the feeder's business: Input
+// holds what it is given, clamped into the axis's range.
+//
 // One instance per process, reached through input(). Main thread only.
 #pragma once
 
@@ -45,7 +52,7 @@ struct Touch {                             // one finger on the screen
 };
 
 class Input {  // see the top of the file
-  public:
+public:
     // The key names we accept, in their canonical spelling.
     static std::span<const std::string_view> keyNames();
     // Index into keyNames() of a name in any case, or nullopt for an unknown name.
@@ -55,6 +62,19 @@ class Input {  // see the top of the file
     bool key(std::string_view name) const;      // held now
     bool keyDown(std::string_view name) const;  // went down this frame
     bool keyUp(std::string_view name) const;    // went up this frame
+
+    // --- Gamepad (reading). Unknown names read false / 0 and log one warning per name.
+    static std::span<const std::string_view> gamepadButtonNames();        // canonical spelling
+    static std::optional<int> gamepadButtonIndex(std::string_view name);  // any case
+    static std::span<const std::string_view> gamepadAxisNames();          // canonical spelling
+    static std::optional<int> gamepadAxisIndex(std::string_view name);    // any case
+    static float gamepadAxisMin(int axis);  // -1 for a stick, 0 for a trigger (max is 1)
+
+    bool gamepadButton(std::string_view name) const;         // held now
+    bool gamepadButtonDown(std::string_view name) const;     // went down this frame
+    bool gamepadButtonUp(std::string_view name) const;       // went up this frame
+    float gamepadAxis(std::string_view name) const;          // where the axis stands now
+    bool gamepadConnected() const { return padConnected_; }  // at least one pad is there
 
     // --- Primary pointer: the first mouse button or the first touch.
     bool pointerDown() const { return pointerDown_; }          // went down this frame
@@ -75,6 +95,11 @@ class Input {  // see the top of the file
     void touchMoved(Vec2 delta, int fingerId = 0);     // by delta since the last report
     void touchEnded(int fingerId = 0);                 // the finger lifted
     void touchCanceled(int fingerId = 0);              // the system took the touch away
+    bool setGamepadButton(std::string_view name, bool down);  // false for unknown names
+    // False (and a warning) for an unknown name or a value that is not a number; other
+    // values are clamped into the axis's range.
+    bool setGamepadAxis(std::string_view name, float value);
+    void setGamepadConnected(bool connected);  // a pad came or the last one went
 
     // --- Frame loop.
     void beginFrame();  // retire last frame's flags, apply queued events, open the frame
@@ -87,7 +112,7 @@ class Input {  // see the top of the file
 
     static constexpr std::size_t kMaxQueued = 4096;  // events kept between two frames
 
-  private:
+private:
     enum class Kind : std::uint8_t {
         KeyDown,
         KeyUp,
@@ -97,12 +122,16 @@ class Input {  // see the top of the file
         TouchBegan,
         TouchMoved,
         TouchEnded,
-        TouchCanceled
+        TouchCanceled,
+        PadDown,
+        PadUp,
+        PadAxis,
+        PadConnected
     };
     struct Pending {
         Kind kind;
-        int key = 0;  // key index, or finger id for touches
-        Vec2 v{0, 0};
+        int key = 0;   // key, pad button or axis index, or finger id for touches
+        Vec2 v{0, 0};  // pointer position or touch movement; x: an axis value
     };
     struct KeyState {
         bool held = false;
@@ -113,10 +142,15 @@ class Input {  // see the top of the file
     void feed(Pending event);
     void apply(const Pending& event);
     const KeyState* keyState(std::string_view name) const;
+    const KeyState* padButtonState(std::string_view name) const;
+    void warnOnce(std::string_view what, std::string_view name) const;
     Touch* liveTouch(int fingerId);
     void endTouch(int fingerId, TouchPhase phase);
 
     std::vector<KeyState> keys_ = std::vector<KeyState>(keyNames().size());
+    std::vector<KeyState> padButtons_ = std::vector<KeyState>(gamepadButtonNames().size());
+    std::vector<float> padAxes_ = std::vector<float>(gamepadAxisNames().size(), 0.0f);
+    bool padConnected_ = false;
     bool pointerDown_ = false;
     bool pointerUp_ = false;
     bool pointerHeld_ = false;
@@ -126,7 +160,7 @@ class Input {  // see the top of the file
     std::vector<Pending> queue_;
     bool open_ = false;
     bool queueWarned_ = false;
-    mutable std::unordered_set<std::string> warnedNames_;  // unknown key names seen
+    mutable std::unordered_set<std::string> warnedNames_;  // unknown names seen, by kind
 };
 
 Input& input();     // the process-wide instance

@@ -35,8 +35,9 @@ std::string number(double v) {
     return std::string(buf, res.ptr);
 }
 
-constexpr std::string_view kActions[] = {"key", "click", "press", "release", "touch"};
-constexpr std::string_view kOtherFields[] = {"t", "down", "x", "y", "dx", "dy"};
+constexpr std::string_view kActions[] = {"key",   "click", "press", "release",
+                                         "touch", "pad",   "axis"};
+constexpr std::string_view kOtherFields[] = {"t", "down", "x", "y", "dx", "dy", "value"};
 
 bool isAction(std::string_view k) {
     for (auto a : kActions) {
@@ -150,7 +151,9 @@ ScriptLine parseLine(std::string_view text, ParseState& ps) {
         if (j.contains(a)) actions.push_back(a);
     }
     if (actions.empty())
-        fail("expected an action: \"key\", \"click\", \"press\", \"release\" or \"touch\"");
+        fail(
+            "expected an action: \"key\", \"click\", \"press\", \"release\", \"touch\", "
+            "\"pad\" or \"axis\"");
     if (actions.size() > 1) {
         fail("more than one action (" + quote(actions[0]) + " and " + quote(actions[1]) + ")");
     }
@@ -168,6 +171,44 @@ ScriptLine parseLine(std::string_view text, ParseState& ps) {
         auto down = j.find("down");
         if (down == j.end() || !down->is_boolean()) fail("expected \"down\": true or false");
         line.down = down->get<bool>();
+        return line;
+    }
+
+    if (action == "pad") {
+        line.action = ScriptLine::Action::Pad;
+        allowOnly(j, action, {"down"}, "\"pad\"");
+        if (!value.is_string())
+            fail("expected \"pad\": a gamepad button such as \"A\" or \"Start\"");
+        const std::string& name = value.get_ref<const std::string&>();
+        std::optional<int> index = Input::gamepadButtonIndex(name);
+        if (!index) fail("unknown gamepad button " + quote(name));
+        line.key = std::string(Input::gamepadButtonNames()[static_cast<std::size_t>(*index)]);
+        auto down = j.find("down");
+        if (down == j.end() || !down->is_boolean()) fail("expected \"down\": true or false");
+        line.down = down->get<bool>();
+        return line;
+    }
+
+    if (action == "axis") {
+        line.action = ScriptLine::Action::Axis;
+        allowOnly(j, action, {"value"}, "\"axis\"");
+        if (!value.is_string()) {
+            fail("expected \"axis\": a gamepad axis such as \"LeftX\" or \"RightTrigger\"");
+        }
+        const std::string& name = value.get_ref<const std::string&>();
+        std::optional<int> index = Input::gamepadAxisIndex(name);
+        if (!index) fail("unknown gamepad axis " + quote(name));
+        line.key = std::string(Input::gamepadAxisNames()[static_cast<std::size_t>(*index)]);
+        float lo = Input::gamepadAxisMin(*index);
+        std::string range = "within " + number(lo) + " and 1";
+        auto v = j.find("value");
+        double amount = v != j.end() && v->is_number() ? v->get<double>() : NAN;
+        if (!std::isfinite(amount)) fail("expected \"value\": a number " + range);
+        if (amount < lo || amount > 1) {
+            fail("\"value\" of " + quote(line.key) + " must be " + range + ", not " +
+                 number(amount));
+        }
+        line.amount = static_cast<float>(amount);
         return line;
     }
 
@@ -214,6 +255,13 @@ ScriptLine parseLine(std::string_view text, ParseState& ps) {
              " characters");
     }
     return line;
+}
+
+// Lines that feed keys or the gamepad: they need not wait for a click's release as
+// pointer lines do.
+bool feedsInputOnly(ScriptLine::Action a) {
+    return a == ScriptLine::Action::Key || a == ScriptLine::Action::Pad ||
+           a == ScriptLine::Action::Axis;
 }
 
 bool isComment(std::string_view line) {
@@ -353,11 +401,19 @@ std::optional<std::string> InputScript::run(State& s, double loopTime, World& wo
     }
     while (s.next < s.lines.size() && s.lines[s.next].t <= loopTime + kTimeSlack) {
         const ScriptLine& line = s.lines[s.next];
-        if (clickPressed && line.action != ScriptLine::Action::Key) break;  // after the release
+        if (clickPressed && !feedsInputOnly(line.action)) break;  // after the release
         ++s.next;
         switch (line.action) {
             case ScriptLine::Action::Key:
                 input.setKey(line.key, line.down);
+                break;
+            case ScriptLine::Action::Pad:
+                input.setGamepadConnected(true);
+                input.setGamepadButton(line.key, line.down);
+                break;
+            case ScriptLine::Action::Axis:
+                input.setGamepadConnected(true);
+                input.setGamepadAxis(line.key, line.amount);
                 break;
             case ScriptLine::Action::Touch:
                 switch (line.phase) {

@@ -12,6 +12,11 @@
 //   {"t": 8.0, "touch": "began", "x": 640, "y": 360}  the first touch: "began" (x, y),
 //   {"t": 8.1, "touch": "moved", "dx": 4, "dy": 0}    "moved" (dx, dy), "ended" or
 //   {"t": 8.2, "touch": "ended"}                      "canceled"
+//   {"t": 9.0, "pad": "A", "down": true}              hold a gamepad button (any case)
+//   {"t": 9.5, "pad": "A", "down": false}             release it
+//   {"t": 9.0, "axis": "RightTrigger", "value": 1}    set a gamepad axis: sticks -1..1,
+//                                                     triggers 0..1; it stays until changed
+// A pad or axis line also counts a gamepad as connected from then on.
 // Blank lines and lines starting with '#' are comments. Times never go back; lines with
 // equal times run in file order in the same frame.
 //
@@ -22,7 +27,8 @@
 // Timing: a line runs in the first frame whose loop time has reached its "t". A click
 // presses in that frame and releases in the next, as a real click spans two frames; the
 // pointer lines after it (click, press, release, touch) wait for that release, key lines
-// do not. Touch lines feed Input only; presses of controls go through the event system.
+// do not (nor do pad and axis lines). Touch lines feed Input only; presses of controls go through
+// the event system.
 #pragma once
 
 #include <cstddef>
@@ -42,20 +48,21 @@ class World;
 class ControlPresser;
 struct ScriptParseResult;
 
-struct ScriptLine {                                           // one action of a script, checked
-    enum class Action { Key, Click, Press, Release, Touch };  // what a line does
-    int line = 0;                                             // 1-based line number in the file
-    double t = 0;                                             // loop time at which it runs
-    Action action = Action::Key;                              // what it does
-    std::string key;                                          // Key: canonical key name
-    bool down = false;                                        // Key: held (true) or released
-    std::string path;                                         // Click, Press, Release: object path
+struct ScriptLine {  // one action of a script, checked
+    enum class Action { Key, Click, Press, Release, Touch, Pad, Axis };  // what a line does
+    int line = 0;                          // 1-based line number in the file
+    double t = 0;                          // loop time at which it runs
+    Action action = Action::Key;           // what it does
+    std::string key;                       // Key, Pad, Axis: canonical key, button or axis name
+    bool down = false;                     // Key, Pad: held (true) or released
+    float amount = 0;                      // Axis: where the axis stands
+    std::string path;                      // Click, Press, Release: object path
     TouchPhase phase = TouchPhase::Began;  // Touch: Began, Moved, Ended or Canceled
     Vec2 value{0, 0};                      // Touch: position (began) or movement (moved)
 };
 
 class InputScript {  // see the top of the file
-  public:
+public:
     static constexpr std::size_t kMaxLineLength = 4096;     // bytes per line
     static constexpr std::size_t kMaxLines = 100000;        // lines per file
     static constexpr std::size_t kMaxPathLength = 512;      // characters per object path
@@ -89,7 +96,7 @@ class InputScript {  // see the top of the file
     const std::vector<ScriptLine>& lines() const;     // the actions, in file order
     const std::string& fileName() const;              // as given to parse or load
 
-  private:
+private:
     struct State;
     explicit InputScript(std::shared_ptr<State> state) : state_(std::move(state)) {}
     static std::optional<std::string> run(State& s, double loopTime, World& world, Input& input,

@@ -3,6 +3,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/key_binding.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -14,6 +15,7 @@ void registerUiComponents(ComponentRegistry& registry) {
     registry.add<RectTransform>("RectTransform");
     registry.add<Image>("Image");
     registry.add<Text>("Text");
+    registry.add<KeyBinding>("KeyBinding");
 }
 
 }  // namespace velmar

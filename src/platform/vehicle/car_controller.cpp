@@ -241,7 +241,8 @@ DriveSetup CarController::driveSetup() const {
 void CarController::fixedUpdate() {
     checkWheels();
     if (!vehicle_ || !vehicle_->valid()) return;
-    controls_ = readKeyboard(input()).combinedWith(buttons_.read());
+    const Input& in = input();
+    controls_ = readKeyboard(in).combinedWith(readGamepad(in)).combinedWith(buttons_.read());
     applyDrive();
 }
 

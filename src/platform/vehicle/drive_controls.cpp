@@ -1,4 +1,5 @@
-// DriveControls (see drive_controls.h): combining sources and the keyboard's layout.
+// DriveControls (see drive_controls.h): combining sources, the keyboard's and the
+// gamepad's layouts.
 #include "platform/vehicle/drive_controls.h"
 
 #include <algorithm>
@@ -34,6 +35,14 @@ DriveControls readKeyboard(const Input& in) {
     c.throttle = axis(in, "Down", "S", "Up", "W");
     c.steer = axis(in, "Left", "A", "Right", "D");
     c.handbrake = in.key("Space");
+    return c;
+}
+
+DriveControls readGamepad(const Input& in) {
+    DriveControls c;
+    c.throttle = in.gamepadAxis("RightTrigger") - in.gamepadAxis("LeftTrigger");
+    c.steer = in.gamepadAxis("LeftX");
+    c.handbrake = in.gamepadButton("B");
     return c;
 }
 

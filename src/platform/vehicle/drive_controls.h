@@ -1,6 +1,6 @@
 // DriveControls: what the player asks of the car this moment, whatever it came from.
-// Each source (the keyboard, the on-screen buttons, later a gamepad) reads into one of
-// these and the controller combines them, so a new source needs no change to driving.
+// Each source (the keyboard, the gamepad, the on-screen buttons) reads into one of these
+// and the controller combines them, so a new source needs no change to driving.
 #pragma once
 
 #include "platform/input/input.h"
@@ -21,5 +21,10 @@ struct DriveControls {
 // The keyboard: Up/W ahead, Down/S reverse (braking first while rolling ahead), Left/A
 // and Right/D steer, Space the handbrake.
 DriveControls readKeyboard(const Input& in);
+
+// The gamepad: the left stick's X steers (as far as it is pushed), the right trigger is
+// the gas and the left trigger the brake, then reverse once stopped (as Down), both as
+// far as they are pulled; B is the handbrake. A disconnected pad reads as nothing held.
+DriveControls readGamepad(const Input& in);
 
 }  // namespace velmar

@@ -2,11 +2,13 @@
 #include "platform/vehicle/vehicle_components.h"
 
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/engine_sound.h"
 
 namespace velmar {
 
 void registerVehicleComponents(ComponentRegistry& registry) {
     registry.add<CarController>("CarController");
+    registry.add<EngineSound>("EngineSound");
 }
 
 }  // namespace velmar

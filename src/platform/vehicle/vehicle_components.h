@@ -5,6 +5,6 @@
 
 namespace velmar {
 
-void registerVehicleComponents(ComponentRegistry& registry);  // CarController
+void registerVehicleComponents(ComponentRegistry& registry);  // CarController, EngineSound
 
 }  // namespace velmar
