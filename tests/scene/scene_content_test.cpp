@@ -25,8 +25,8 @@ protected:
     World world;
 };
 
-TEST_F(ShippedContent, SampleIsTheFirstScene) {
-    EXPECT_EQ(registry.firstScene(), "Sample");
+TEST_F(ShippedContent, SplashIsTheFirstSceneAndSampleIsListed) {
+    EXPECT_EQ(registry.firstScene(), "Splash");
     EXPECT_TRUE(registry.has("Sample"));
 }
 
