@@ -288,5 +288,26 @@ TEST(SdlInputTest, VirtualPadHotPlugsThroughSdlEvents) {
     SDL_Quit();
 }
 
+// What the window passes on to the interface: presses and releases of the primary
+// pointer only, in drawable pixels.
+TEST(SdlInputTest, ThePrimaryPointerListenerHearsTheLeftButtonAndTheFirstFingerOnly) {
+    Rig r;
+    std::vector<std::pair<bool, Vec2>> heard;
+    r.sdl.setPrimaryPointerListener([&](bool down, Vec2 at) { heard.emplace_back(down, at); });
+    r.sdl.setPointerScale(2, 2);
+    r.sdl.setDrawableSize(1000, 500);
+    r.feed(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT));
+    r.feed(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));
+    r.feed(mouseButton(SDL_MOUSEBUTTONUP, 30, 20));
+    r.feed(mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
+    r.feed(fingerEvent(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    r.feed(fingerEvent(SDL_FINGERDOWN, 8, 0.1f, 0.1f));  // a second finger: not the pointer
+    r.feed(fingerEvent(SDL_FINGERUP, 8, 0.1f, 0.1f));
+    r.feed(fingerEvent(SDL_FINGERUP, 7, 0.6f, 0.5f));
+    std::vector<std::pair<bool, Vec2>> expected{
+        {true, {20, 40}}, {false, {60, 40}}, {true, {500, 250}}, {false, {600, 250}}};
+    EXPECT_EQ(heard, expected);
+}
+
 }  // namespace
 }  // namespace velmar

@@ -98,6 +98,7 @@ bool SdlInput::handle(const SDL_Event& event) {
             } else {
                 input_.pointerRelease(at);
             }
+            primary(event.type == SDL_MOUSEBUTTONDOWN, at);
             return true;
         }
         case SDL_MOUSEMOTION:
@@ -134,8 +135,13 @@ bool SdlInput::handleTouch(const SDL_TouchFingerEvent& e) {
                            [id](const Finger& g) { return g.id == id; })) {
             ++id;
         }
+        bool first = fingers_.empty();
         fingers_.push_back(Finger{e.touchId, e.fingerId, id, at});
         input_.touchBegan(at, id);
+        if (first) {
+            primaryFinger_ = id;
+            primary(true, at);
+        }
         return true;
     }
     if (!f) return true;  // moved or lifted before we heard it go down
@@ -147,6 +153,10 @@ bool SdlInput::handleTouch(const SDL_TouchFingerEvent& e) {
     }
     if (e.type == SDL_FINGERUP) {
         input_.touchEnded(f->id);
+        if (primaryFinger_ == f->id) {
+            primaryFinger_.reset();
+            primary(false, at);
+        }
         fingers_.erase(fingers_.begin() + (f - fingers_.data()));
     }
     return true;

@@ -22,6 +22,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -44,6 +46,12 @@ public:
     // Opens every game controller already plugged in (those present at start), starting
     // SDL's game-controller subsystem if nobody has.
     void openConnectedControllers();
+
+    // Told of every press and release of the primary pointer (the left mouse button, or
+    // the first finger down while no other is), with its position in drawable pixels:
+    // the window hands them to the interface's pointer router so buttons get pressed.
+    using PointerListener = std::function<void(bool down, Vec2 at)>;
+    void setPrimaryPointerListener(PointerListener listener) { listener_ = std::move(listener); }
 
     void setDrawableSize(int width, int height);  // pixels; touches land on this grid
     void setPointerScale(float sx, float sy);     // drawable pixels per window coordinate
@@ -76,7 +84,13 @@ private:
     void feedPads();  // the combined pad state, where it changed
     Finger* finger(const SDL_TouchFingerEvent& event);
 
+    void primary(bool down, Vec2 at) {
+        if (listener_) listener_(down, at);
+    }
+
     Input& input_;
+    PointerListener listener_;
+    std::optional<int> primaryFinger_;  // Input's number of the finger driving the pointer
     std::vector<Pad> pads_;
     std::array<bool, kButtons> fedButtons_{};
     std::array<float, kAxes> fedAxes_{};
