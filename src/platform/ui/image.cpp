@@ -6,6 +6,7 @@
 #include "platform/app/log.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
 
 namespace velmar {
 
@@ -62,10 +63,16 @@ FillOrigin Image::fillOrigin() const {
 }
 
 Color Image::drawnColor() const {
+    auto tinted = [this](Color t) {
+        return Color{color_.r * t.r, color_.g * t.g, color_.b * t.b, color_.a * t.a};
+    };
     const Button* button = gameObject().getComponent<Button>();
-    if (!button || button->interactable()) return color_;
-    return Color{color_.r * disabledColor_.r, color_.g * disabledColor_.g,
-                 color_.b * disabledColor_.b, color_.a * disabledColor_.a};
+    if (!button) return color_;
+    if (!button->interactable()) return tinted(disabledColor_);
+    if (button->usable() && eventSystem().pressedButton().get() == button) {
+        return tinted(kPressedTint);
+    }
+    return color_;
 }
 
 void Image::awake() {
