@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
@@ -62,6 +69,37 @@ TEST(TypedTweens, WriteTheirTargetsFromTheCurrentValue) {
     EXPECT_EQ(paint.color(), (Color{0, 0, 1, 1}));
     EXPECT_EQ(label->text(), "47%");
     EXPECT_EQ(Tweens::of(world).runningCount(), 0u);
+}
+
+// A sound faded out is heard fading: what the mixer puts out follows the volume down to
+// near silence, while the source keeps playing (the crash sounds fade to 0.01 so).
+TEST(TypedTweens, AVolumeFadeIsHeardInTheMixedOutput) {
+    World world;
+    AudioClip hum{"hum", std::vector<float>(AudioClip::kSampleRate, 0.8f)};
+    AudioSource* engine = world.createObject("Engine")->addComponent<AudioSource>();
+    engine->setClip(&hum);
+    engine->setLoop(true);
+    engine->setVolume(1);
+    engine->play();
+    auto& mixer = dynamic_cast<NullAudio&>(world.extension<AudioSystem>().backend());
+    auto loudest = [&mixer] {
+        std::vector<float> out(2 * 256);
+        mixer.mix(out.data(), 256);
+        float peak = 0;
+        for (float v : out) peak = std::max(peak, std::abs(v));
+        return peak;
+    };
+    runFrames(world, 1);
+    EXPECT_NEAR(loudest(), 0.8f, 1e-4);
+
+    tweenVolume(*engine, 0.01f, 0.5f).ease(Ease::Linear);
+    runFrames(world, 15);  // half way
+    EXPECT_NEAR(loudest(), 0.8f * 0.505f, 1e-3);
+    runFrames(world, 30);
+    EXPECT_TRUE(engine->isPlaying());
+    const float quiet = loudest();
+    EXPECT_GT(quiet, 0) << "still playing, only very quietly";
+    EXPECT_NEAR(quiet, 0.8f * 0.01f, 1e-4);
 }
 
 TEST(TypedTweens, KilledByTheirTarget) {
