@@ -8,17 +8,31 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 jobs=$(nproc)
 
+# The drawn tests (window, screenshots, GL renderers) need a display: where there is
+# none, the suite runs on a virtual X server. Sound goes to SDL's silent driver.
+with_display() {
+    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+        xvfb-run -a -s "-screen 0 1280x720x24" "$@"
+    else
+        "$@"
+    fi
+}
+export SDL_AUDIODRIVER=dummy
+
 case "${1:-}" in
     "")
         cmake --build build
-        ctest --test-dir build --output-on-failure -j "$jobs"
+        with_display ctest --test-dir build --output-on-failure -j "$jobs"
         ;;
     --sanitize)
         [ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
             -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
         cmake --build build-asan
+        # Leaks inside the system's OpenGL, X11 and SDL libraries are theirs, not ours;
+        # tests/lsan.supp names those libraries and nothing else.
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            ctest --test-dir build-asan --output-on-failure -j "$jobs"
+            LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
+            with_display ctest --test-dir build-asan --output-on-failure -j "$jobs"
         ;;
     --fuzz)
         seconds=${2:-60}

@@ -1,8 +1,29 @@
 #include "platform/runtime/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 
 namespace velmar {
+
+namespace {
+
+constexpr int kLargestWindowSide = 16384;  // what GL framebuffers can be counted on to hold
+
+// "WxH" with both sides whole numbers from 1 to kLargestWindowSide.
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto number = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return ec == std::errc{} && end == digits.data() + digits.size() && out >= 1 &&
+               out <= kLargestWindowSide;
+    };
+    std::string_view all(text);
+    return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
+}
+
+}  // namespace
 
 std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char* const* argv) {
     RunOptions o;
@@ -34,7 +55,24 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
     app.add_option("--memory-mb", o.memoryMb, "System memory reported to the game, in MB")
         ->check(CLI::PositiveNumber);
     app.add_option("--ads", o.ads, "Simulated ad network: fill, latency, watch behaviour");
-    app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+    app.add_option("--screenshot", o.screenshot,
+                   "Write a PNG of the last frame (headless runs draw only that one)");
+    app.add_flag("--fullscreen", o.fullscreen, "Start covering the whole screen (F11 toggles)");
+    std::string windowSize;
+    app.add_option("--window-size", windowSize,
+                   "Window size (default 1280x720), or a headless screenshot's size in pixels")
+        ->type_name("WxH")
+        ->check(
+            [](const std::string& text) {
+                int w = 0, h = 0;
+                return parseWindowSize(text, w, h)
+                           ? std::string()
+                           : "expected WIDTHxHEIGHT in pixels, e.g. 1280x720, not '" + text + "'";
+            },
+            "WxH");
+    app.add_option("--quality", o.quality,
+                   "Starting quality level: an index into content/quality.json (0 = the lowest)")
+        ->check(CLI::NonNegativeNumber);
     app.add_flag("--dump-tree", o.dumpTree,
                  "At exit, print the loaded scene tree as one JSON object");
     try {
@@ -45,6 +83,7 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
         return CommandLineExit{
             2, std::string("velmar: ") + e.what() + "\nRun 'velmar --help' for the options."};
     }
+    if (!windowSize.empty()) parseWindowSize(windowSize, o.windowWidth, o.windowHeight);
     return o;
 }
 

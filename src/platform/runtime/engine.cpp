@@ -1,11 +1,12 @@
 #include "platform/runtime/engine.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include "platform/app/app_services.h"
 #include "platform/app/log.h"
@@ -13,6 +14,8 @@
 #include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
+#include "platform/gl/gl_context.h"
+#include "platform/gl/gl_framebuffer.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/render/material_library.h"
@@ -26,6 +29,8 @@
 #include "platform/store/store_access.h"
 #include "platform/store/store_file.h"
 #include "platform/ui/event_system.h"
+#include "platform/window/frame_drawer.h"
+#include "platform/window/window_session.h"
 #include "state/global_values_fields.h"
 
 namespace velmar {
@@ -54,6 +59,11 @@ bool splitAssignment(const std::string& text, std::string& key, std::string& val
 
 struct Engine::Parts {
     World world;
+    // Drawing: the game window, or for a headless screenshot a hidden one of its own.
+    std::unique_ptr<WindowSession> window;
+    std::unique_ptr<GlContext> offscreen;
+    std::unique_ptr<GlFramebuffer> offscreenTarget;
+    std::unique_ptr<FrameDrawer> offscreenDrawer;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<SceneRegistry> scenes;
     std::unique_ptr<SceneManager> sceneManager;
@@ -72,6 +82,11 @@ Engine::~Engine() {
     for (auto& root : roots) {
         if (GameObject* o = root.get()) p.world.destroyImmediate(o);
     }
+    // Then the drawing and sound back ends, with the GL context they were made in.
+    p.offscreenDrawer.reset();
+    p.offscreenTarget.reset();
+    p.offscreen.reset();
+    p.window.reset();
     if (p.store) p.store->commit();
     p.sceneManager.reset();
     setCurrentSettingsStore(nullptr);
@@ -100,6 +115,73 @@ std::string defaultDataDir() {
     return ".velmar";
 }
 
+// When a run stops, besides the end of its frames or seconds.
+struct Engine::Stops {
+    const RunOptions& options;
+    const bool& untilReached;        // the --until-scene scene has loaded
+    const std::string& scriptError;  // a script line failed
+    bool now() const { return untilReached || services().quitRequested() || gStopSignal; }
+};
+
+// The virtual clock: exactly 1/60 s a frame, as fast as the machine runs.
+int Engine::runHeadless(const Stops& stops) {
+    const RunOptions& options = stops.options;
+    World& world = parts_->world;
+    long long frameLimit = -1;
+    if (options.frames) frameLimit = *options.frames;
+    if (options.seconds)
+        frameLimit = static_cast<long long>(std::llround(*options.seconds / kHeadlessFrame));
+    for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+        if (stops.now()) break;
+        world.runFrame(kHeadlessFrame);
+        if (!stops.scriptError.empty()) {
+            log::error(stops.scriptError);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The real clock: each frame gets the time the last one took, and the window paces them.
+// --seconds counts real seconds here, --frames presented frames.
+int Engine::runWindowed(const Stops& stops) {
+    const RunOptions& options = stops.options;
+    Parts& p = *parts_;
+    World& world = p.world;
+    WindowSession& window = *p.window;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    for (long long frame = 0;; ++frame) {
+        if (options.frames && frame >= *options.frames) break;
+        if (options.seconds && world.time().realTime() >= *options.seconds) break;
+        if (stops.now() || !window.pumpEvents()) break;
+        window.beginFrame();
+        Clock::time_point now = Clock::now();
+        world.runFrame(std::chrono::duration<double>(now - last).count());
+        last = now;
+        if (!stops.scriptError.empty()) {
+            log::error(stops.scriptError);
+            return 1;
+        }
+        window.endFrame();
+        if (frame == 0 && options.trace) {
+            // Stamped with the system-wide monotonic clock, so whoever started the program
+            // can tell how long it took to show its first picture.
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            WindowSize size = window.window().drawableSize();
+            p.trace.emit("frame", nlohmann::ordered_json{
+                                      {"first", true},
+                                      {"monotonic", static_cast<double>(ts.tv_sec) +
+                                                        static_cast<double>(ts.tv_nsec) * 1e-9},
+                                      {"width", size.width},
+                                      {"height", size.height}});
+        }
+        window.pace();
+    }
+    return 0;
+}
+
 int Engine::run(const RunOptions& options) {
     Parts& p = *parts_;
     World& world = p.world;
@@ -119,19 +201,18 @@ int Engine::run(const RunOptions& options) {
     }
 
     // --- Later features: accepted now so scripts and shortcuts keep working.
-    if (!options.headless) {
-        log::warn(
-            "the game window is not available in this build yet; running headless at real-time "
-            "pace");
-    }
     if (!options.ads.empty())
         log::warn("--ads: the simulated ad network is not available in this build yet; ignored");
-    if (!options.screenshot.empty())
-        log::warn("--screenshot: drawing is not available in this build yet; ignored");
+    // A screenshot that could not be written would only be found out after the whole run.
+    if (!options.screenshot.empty()) {
+        if (auto problem = screenshotPathProblem(options.screenshot)) {
+            std::fprintf(stderr, "velmar: --screenshot: %s\n", problem->c_str());
+            return 1;
+        }
+    }
 
-    // --- Application services. Every run is headless until the window exists, so URL
-    // opening only logs.
-    services().setHeadless(true);
+    // --- Application services. A headless run opens no URLs, it only logs them.
+    services().setHeadless(options.headless);
     if (options.memoryMb) services().setSystemMemoryOverride(*options.memoryMb);
     random().seed(options.seed.value_or(Random::kDefaultSeed));
 
@@ -155,6 +236,18 @@ int Engine::run(const RunOptions& options) {
             return 1;
         }
         services().setQualityTable(std::move(*table));
+    }
+    if (options.quality) {
+        const QualitySettings& table = services().qualityTable();
+        if (*options.quality < 0 || *options.quality >= table.count()) {
+            std::fprintf(stderr, "velmar: --quality %d: this build's levels are 0 to %d (",
+                         *options.quality, table.count() - 1);
+            for (int i = 0; i < table.count(); ++i)
+                std::fprintf(stderr, "%s%s", i ? ", " : "", table.level(i)->name.c_str());
+            std::fprintf(stderr, ")\n");
+            return 2;
+        }
+        services().setQualityLevel(*options.quality);
     }
     // Materials and sounds are shared by every scene and named in scene files, so they
     // are loaded before the first scene is read.
@@ -241,8 +334,46 @@ int Engine::run(const RunOptions& options) {
     }
     world.addHook(FramePhase::EndOfFrame, [&p](World&) { p.store->commit(); });
 
-    // --- Drawing: a headless run has nothing to show yet, so it builds no draw lists.
+    // --- Drawing. A windowed run draws every frame in its window. A headless run that
+    // nobody watches builds no draw lists; one asked for a screenshot draws only the world
+    // as the run leaves it, on a hidden window, so it stays fast and replays the same.
     RenderSystem::of(world).setDrawing(!options.headless);
+    WindowSize drawSize{options.windowWidth, options.windowHeight};
+    if (!options.headless) {
+        WindowOptions windowOptions;
+        windowOptions.width = drawSize.width;
+        windowOptions.height = drawSize.height;
+        windowOptions.fullscreen = options.fullscreen;
+        std::string error;
+        p.window = WindowSession::open(world, windowOptions, error);
+        if (!p.window) {
+            std::fprintf(stderr,
+                         "velmar: cannot open the game window: %s; use --headless to run "
+                         "without one\n",
+                         error.c_str());
+            return 1;
+        }
+    } else if (!options.screenshot.empty()) {
+        std::string error;
+        p.offscreen = GlContext::createOffscreen(drawSize.width, drawSize.height, error);
+        if (!p.offscreen) {
+            std::fprintf(stderr, "velmar: --screenshot needs a display to draw on: %s\n",
+                         error.c_str());
+            return 1;
+        }
+        p.offscreenTarget = GlFramebuffer::create(drawSize.width, drawSize.height, error);
+        if (!p.offscreenTarget) {
+            std::fprintf(stderr, "velmar: --screenshot: cannot make a %dx%d drawing target: %s\n",
+                         drawSize.width, drawSize.height, error.c_str());
+            return 1;
+        }
+        p.offscreenDrawer = FrameDrawer::create(world, error);
+        if (!p.offscreenDrawer) {
+            std::fprintf(stderr, "velmar: --screenshot: %s\n", error.c_str());
+            return 1;
+        }
+        p.offscreenDrawer->setSize(drawSize);
+    }
 
     // --- The first scene.
     p.sceneManager = std::make_unique<SceneManager>(world, *p.scenes);
@@ -270,24 +401,22 @@ int Engine::run(const RunOptions& options) {
     // --- Run.
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-    long long frameLimit = -1;
-    if (options.frames) frameLimit = *options.frames;
-    if (options.seconds)
-        frameLimit = static_cast<long long>(std::llround(*options.seconds / kHeadlessFrame));
-    bool paced = !options.headless;
-    auto nextFrameAt = std::chrono::steady_clock::now();
-    int exitCode = 0;
-    for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
-        if (untilReached || services().quitRequested() || gStopSignal) break;
-        world.runFrame(kHeadlessFrame);
-        if (!p.scriptError.empty()) {
-            log::error(p.scriptError);
-            exitCode = 1;
-            break;
+    Stops stops{options, untilReached, p.scriptError};
+    int exitCode = p.window ? runWindowed(stops) : runHeadless(stops);
+
+    // --- The screenshot: the world as the run leaves it.
+    if (!options.screenshot.empty()) {
+        std::optional<std::string> problem;
+        if (p.window) {
+            problem = p.window->screenshot(options.screenshot);
+        } else {
+            p.offscreenTarget->bind();
+            p.offscreenDrawer->redraw();
+            problem = p.offscreenDrawer->writeScreenshot(options.screenshot);
         }
-        if (paced) {
-            nextFrameAt += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(nextFrameAt);
+        if (problem) {
+            std::fprintf(stderr, "velmar: --screenshot: %s\n", problem->c_str());
+            exitCode = 1;
         }
     }
 

@@ -4,6 +4,8 @@
 //
 // Headless runs use the virtual clock (exactly 1/60 s a frame) and run as fast as the
 // machine allows; a run with the same seed and input plays the same way every time.
+// Windowed runs draw every frame in the game window, play through the sound device and
+// run on the real clock, paced to the frame rate the game asks for.
 #pragma once
 
 #include <memory>
@@ -26,6 +28,9 @@ public:
 
 private:
     struct Parts;
+    struct Stops;
+    int runHeadless(const Stops& stops);
+    int runWindowed(const Stops& stops);
     std::unique_ptr<Parts> parts_;
 };
 

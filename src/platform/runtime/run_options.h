@@ -23,7 +23,11 @@ struct RunOptions {
     std::optional<int> memoryMb;             // system memory reported to the game
     std::string ads;                         // simulated ad network behaviour
     std::string screenshot;                  // PNG of the last frame
-    bool dumpTree = false;                   // print the scene tree at exit
+    bool fullscreen = false;                 // start in desktop fullscreen
+    int windowWidth = 1280;                  // the window (points), or a headless screenshot
+    int windowHeight = 720;
+    std::optional<int> quality;  // starting quality level (index)
+    bool dumpTree = false;       // print the scene tree at exit
 };
 
 }  // namespace velmar
