@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -52,15 +53,17 @@ inline std::string slurpFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
-// Runs `velmar --headless --data-dir DIR/data ARGS...` and waits for it.
-inline RunResult runProgram(std::vector<std::string> args, const std::filesystem::path& dir) {
+// Runs the program `args[0]` with the rest as its arguments, stdout and stderr captured
+// in files under `dir`, and waits for it. `inChild` runs in the child just before the
+// program starts (to change its environment).
+inline RunResult runProcess(std::vector<std::string> args, const std::filesystem::path& dir,
+                            const std::function<void()>& inChild = {}) {
     namespace fs = std::filesystem;
-    fs::create_directories(dir / "data");
-    args.insert(args.begin(),
-                {VELMAR_PROGRAM, "--headless", "--data-dir", (dir / "data").string()});
+    fs::create_directories(dir);
     fs::path out = dir / "stdout", err = dir / "stderr";
     pid_t pid = fork();
     if (pid == 0) {
+        if (inChild) inChild();
         int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(o, 1);
@@ -84,6 +87,14 @@ inline RunResult runProgram(std::vector<std::string> args, const std::filesystem
         if (!parsed.is_discarded()) r.lines.push_back(std::move(parsed));
     }
     return r;
+}
+
+// Runs `velmar --headless --data-dir DIR/data ARGS...` and waits for it.
+inline RunResult runProgram(std::vector<std::string> args, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "data");
+    args.insert(args.begin(),
+                {VELMAR_PROGRAM, "--headless", "--data-dir", (dir / "data").string()});
+    return runProcess(std::move(args), dir);
 }
 
 }  // namespace velmar::test

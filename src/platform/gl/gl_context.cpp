@@ -8,11 +8,7 @@
 
 namespace velmar {
 
-namespace {
-
-// Asked before every window or context is made: core 3.3, double-buffered, with the
-// depth and stencil bits the scene and interface renderers rely on.
-void setContextAttributes() {
+void GlContext::setWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -20,6 +16,8 @@ void setContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
+
+namespace {
 
 std::string contextError(const char* what) {
     return std::string("cannot create an OpenGL 3.3 context: ") + what;
@@ -39,7 +37,7 @@ std::unique_ptr<GlContext> GlContext::createOffscreen(int width, int height, std
         error = contextError(SDL_GetError());
         return nullptr;
     }
-    setContextAttributes();
+    setWindowAttributes();
     SDL_Window* window =
         SDL_CreateWindow("velmar offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -61,7 +59,7 @@ std::unique_ptr<GlContext> GlContext::createForWindow(SDL_Window* window, std::s
         error = contextError("there is no window");
         return nullptr;
     }
-    setContextAttributes();
+    setWindowAttributes();
     return create(window, false, error);
 }
 

@@ -20,6 +20,10 @@ public:
     static std::unique_ptr<GlContext> createOffscreen(int width, int height, std::string& error);
     // A context for a window someone else owns (and destroys after this context).
     static std::unique_ptr<GlContext> createForWindow(SDL_Window* window, std::string& error);
+    // The pixel format is chosen when a window is made: whoever makes a window for a
+    // context calls this first (core 3.3, double-buffered, with the depth and stencil
+    // bits the scene and interface renderers rely on).
+    static void setWindowAttributes();
 
     ~GlContext();
     GlContext(const GlContext&) = delete;

@@ -14,37 +14,29 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/tuning_range.h"
 
 namespace velmar {
 
 namespace {
 
-constexpr float kNoLimit = std::numeric_limits<float>::infinity();
-
 // The allowed range of each tuning value; a prefab value outside it is clamped in.
-struct FieldRange {
-    const char* name;
-    float CarController::*field;
-    float min;
-    float max;
-};
-
-constexpr FieldRange kRanges[] = {
+constexpr TuningRange<CarController> kRanges[] = {
     {"wheelRadius", &CarController::wheelRadius, 0.05f, 5},
     {"suspensionRestLength", &CarController::suspensionRestLength, 0, 5},
-    {"suspensionStiffness", &CarController::suspensionStiffness, 0.1f, kNoLimit},
-    {"suspensionDamping", &CarController::suspensionDamping, 0, kNoLimit},
-    {"suspensionCompression", &CarController::suspensionCompression, 0, kNoLimit},
+    {"suspensionStiffness", &CarController::suspensionStiffness, 0.1f, kNoTuningLimit},
+    {"suspensionDamping", &CarController::suspensionDamping, 0, kNoTuningLimit},
+    {"suspensionCompression", &CarController::suspensionCompression, 0, kNoTuningLimit},
     {"suspensionTravel", &CarController::suspensionTravel, 0.01f, 5},
-    {"tyreGrip", &CarController::tyreGrip, 0, kNoLimit},
+    {"tyreGrip", &CarController::tyreGrip, 0, kNoTuningLimit},
     {"rollInfluence", &CarController::rollInfluence, 0, 1},
-    {"engineForce", &CarController::engineForce, 0, kNoLimit},
-    {"brakeForce", &CarController::brakeForce, 0, kNoLimit},
-    {"handbrakeForce", &CarController::handbrakeForce, 0, kNoLimit},
-    {"topSpeed", &CarController::topSpeed, 0, kNoLimit},
-    {"reverseTopSpeed", &CarController::reverseTopSpeed, 0, kNoLimit},
+    {"engineForce", &CarController::engineForce, 0, kNoTuningLimit},
+    {"brakeForce", &CarController::brakeForce, 0, kNoTuningLimit},
+    {"handbrakeForce", &CarController::handbrakeForce, 0, kNoTuningLimit},
+    {"topSpeed", &CarController::topSpeed, 0, kNoTuningLimit},
+    {"reverseTopSpeed", &CarController::reverseTopSpeed, 0, kNoTuningLimit},
     {"maxSteeringAngle", &CarController::maxSteeringAngle, 0, 80},
-    {"steeringSpeed", &CarController::steeringSpeed, 1, kNoLimit},
+    {"steeringSpeed", &CarController::steeringSpeed, 1, kNoTuningLimit},
 };
 
 constexpr const char* kWheelNames[kWheelSlots] = {"frontLeftWheel", "frontRightWheel",
@@ -55,12 +47,6 @@ std::string describe(const GameObject& o) {
 }
 
 // Short, as players and designers write numbers: 0.05, not 0.050000.
-std::string number(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-    return text;
-}
-
 }  // namespace
 
 CarController::CarController() = default;
@@ -71,7 +57,7 @@ void CarController::reflect(TypeBuilder<CarController>& t) {
     t.field("frontRightWheel", &CarController::frontRightWheel);
     t.field("rearLeftWheel", &CarController::rearLeftWheel);
     t.field("rearRightWheel", &CarController::rearRightWheel);
-    for (const FieldRange& r : kRanges) t.field(r.name, r.field);
+    for (const auto& r : kRanges) t.field(r.name, r.field);
     t.field("driveWheels", &CarController::driveWheels);
     t.field("body", &CarController::body);
     t.field("dent", &CarController::dent);
@@ -103,17 +89,7 @@ bool CarController::wheelMounted(WheelSlot wheel) const {
 // ---- set-up ------------------------------------------------------------------------
 
 void CarController::validateFields() {
-    for (const FieldRange& r : kRanges) {
-        float& v = this->*r.field;
-        if (std::isfinite(v) && v >= r.min && v <= r.max) continue;
-        float fixed = std::isfinite(v) ? std::clamp(v, r.min, r.max) : r.min;
-        std::string allowed = std::isinf(r.max)
-                                  ? "at least " + number(r.min)
-                                  : "within " + number(r.min) + " and " + number(r.max);
-        log::error(describe(gameObject()) + ": " + r.name + " must be " + allowed + ", not " +
-                   number(v) + "; using " + number(fixed));
-        v = fixed;
-    }
+    clampTunings<CarController>(*this, kRanges, describe(gameObject()));
 }
 
 void CarController::start() {

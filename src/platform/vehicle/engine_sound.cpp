@@ -11,54 +11,31 @@
 #include "platform/app/log.h"
 #include "platform/core/game_object.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/tuning_range.h"
 
 namespace velmar {
 
 namespace {
 
-constexpr float kNoLimit = std::numeric_limits<float>::infinity();
-
-struct FieldRange {
-    const char* name;
-    float EngineSound::*field;
-    float min;
-    float max;
-};
-
-constexpr FieldRange kRanges[] = {
+// The allowed range of each tuning value; a prefab value outside it is clamped in.
+constexpr TuningRange<EngineSound> kRanges[] = {
     {"idlePitch", &EngineSound::idlePitch, AudioSource::kMinPitch, AudioSource::kMaxPitch},
     {"topPitch", &EngineSound::topPitch, AudioSource::kMinPitch, AudioSource::kMaxPitch},
     {"idleVolume", &EngineSound::idleVolume, 0, 1},
     {"topVolume", &EngineSound::topVolume, 0, 1},
-    {"topPitchSpeed", &EngineSound::topPitchSpeed, 0.1f, kNoLimit},
-    {"smoothTime", &EngineSound::smoothTime, 0, kNoLimit},
+    {"topPitchSpeed", &EngineSound::topPitchSpeed, 0.1f, kNoTuningLimit},
+    {"smoothTime", &EngineSound::smoothTime, 0, kNoTuningLimit},
 };
-
-std::string number(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-    return text;
-}
 
 }  // namespace
 
 void EngineSound::reflect(TypeBuilder<EngineSound>& t) {
     t.field("source", &EngineSound::source);
-    for (const FieldRange& r : kRanges) t.field(r.name, r.field);
+    for (const auto& r : kRanges) t.field(r.name, r.field);
 }
 
 void EngineSound::validateFields() {
-    for (const FieldRange& r : kRanges) {
-        float& v = this->*r.field;
-        if (std::isfinite(v) && v >= r.min && v <= r.max) continue;
-        float fixed = std::isfinite(v) ? std::clamp(v, r.min, r.max) : r.min;
-        std::string allowed = std::isinf(r.max)
-                                  ? "at least " + number(r.min)
-                                  : "within " + number(r.min) + " and " + number(r.max);
-        log::error("EngineSound on '" + gameObject().path() + "': " + r.name + " must be " +
-                   allowed + ", not " + number(v) + "; using " + number(fixed));
-        v = fixed;
-    }
+    clampTunings<EngineSound>(*this, kRanges, "EngineSound on '" + gameObject().path() + "'");
 }
 
 void EngineSound::start() {
