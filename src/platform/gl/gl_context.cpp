@@ -19,6 +19,16 @@ void GlContext::setWindowAttributes() {
 
 namespace {
 
+// Once a context has been made, SDL's video side (the display connection, and with it
+// the GL driver) stays up until the process ends, whatever contexts come and go:
+// starting it again for the next context only costs time, and a driver unloaded
+// before exit leaves its one-time allocations without a name when the sanitizer run's
+// leak check lists what is still held.
+void keepVideoUntilExit() {
+    static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)held;
+}
+
 std::string contextError(const char* what) {
     return std::string("cannot create an OpenGL 3.3 context: ") + what;
 }
@@ -75,6 +85,7 @@ std::unique_ptr<GlContext> GlContext::create(SDL_Window* window, bool ownsWindow
         SDL_GL_DeleteContext(context);
         return nullptr;
     }
+    keepVideoUntilExit();
     return std::unique_ptr<GlContext>(new GlContext(window, context, ownsWindow));
 }
 

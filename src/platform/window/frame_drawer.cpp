@@ -17,19 +17,6 @@ namespace velmar {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Once something is drawn, SDL's video side (the display connection, and with it the GL
-// driver) stays up until the process ends: taking it down at exit only costs time, and
-// unloading the driver first would leave its one-time allocations without a name when
-// the sanitizer run's leak check lists what is still held.
-void keepVideoUntilExit() {
-    static bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    (void)held;
-}
-
-}  // namespace
-
 FrameDrawer::FrameDrawer(World& world) : world_(world) {}
 
 std::unique_ptr<FrameDrawer> FrameDrawer::create(World& world, std::string& error) {
@@ -42,7 +29,6 @@ std::unique_ptr<FrameDrawer> FrameDrawer::create(World& world, std::string& erro
     }
     drawer->interface_ = GlUiRenderer::create(error);
     if (!drawer->interface_) return nullptr;
-    keepVideoUntilExit();
     RenderSystem::of(world).setBackend(drawer->scene_);
     drawer->installed_ = true;
     drawer->setSize(drawer->size_);
