@@ -64,7 +64,7 @@ TEST_F(GlHelpersTest, ReadBackIsTopRowFirstAndPngDecodesToTheSamePixels) {
     char header[8] = {};
     file.read(header, 8);
     EXPECT_EQ(std::string(header + 1, 3), "PNG");
-    const RgbaImage decoded = test::readPng(path);
+    const RgbaImage decoded = test::readPngImage(path);
     ASSERT_EQ(decoded.width, 40);
     ASSERT_EQ(decoded.height, 30);
     EXPECT_EQ(decoded.pixels, image.pixels);

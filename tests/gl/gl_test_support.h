@@ -44,7 +44,7 @@ protected:
 };
 
 // A PNG file decoded back to pixels (empty when it cannot be read).
-RgbaImage readPng(const std::filesystem::path& path);
+RgbaImage readPngImage(const std::filesystem::path& path);
 
 // Mean absolute difference of the channels of two colours, 0..255.
 inline int colourDistance(Rgba8 a, Rgba8 b) {

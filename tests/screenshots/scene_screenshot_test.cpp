@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "window/png_file.h"
+#include "support/png_file.h"
 #include "window/program_launch.h"
 
 namespace velmar {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/store/settings_store.h"
-#include "png_file.h"
 #include "program_launch.h"
+#include "support/png_file.h"
 
 namespace velmar {
 namespace {

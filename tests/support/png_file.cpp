@@ -1,5 +1,5 @@
 // PNG decoding for tests, with stb_image.
-#include "png_file.h"
+#include "support/png_file.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
