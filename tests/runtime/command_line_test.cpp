@@ -36,6 +36,10 @@ TEST(CommandLine, ReadsEveryOption) {
                     "7",
                     "--memory-mb",
                     "1100",
+                    "--ads",
+                    "fill=0",
+                    "--analytics",
+                    "deps=missing",
                     "--dump-tree"});
     ASSERT_TRUE(std::holds_alternative<RunOptions>(r));
     const RunOptions& o = std::get<RunOptions>(r);
@@ -51,6 +55,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(o.trace);
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.memoryMb, 1100);
+    EXPECT_EQ(o.ads, "fill=0");
+    EXPECT_EQ(o.analytics, "deps=missing");
     EXPECT_TRUE(o.dumpTree);
 }
 

@@ -55,6 +55,8 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
     app.add_option("--memory-mb", o.memoryMb, "System memory reported to the game, in MB")
         ->check(CLI::PositiveNumber);
     app.add_option("--ads", o.ads, "Simulated ad network: fill, latency, watch behaviour");
+    app.add_option("--analytics", o.analytics,
+                   "Local analytics service: e.g. a failed dependency check");
     app.add_option("--screenshot", o.screenshot,
                    "Write a PNG of the last frame (headless runs draw only that one)");
     app.add_flag("--fullscreen", o.fullscreen, "Start covering the whole screen (F11 toggles)");

@@ -203,6 +203,9 @@ int Engine::run(const RunOptions& options) {
     // --- Later features: accepted now so scripts and shortcuts keep working.
     if (!options.ads.empty())
         log::warn("--ads: the simulated ad network is not available in this build yet; ignored");
+    if (!options.analytics.empty())
+        log::warn("--analytics: the local analytics service is not available in this build yet; "
+                  "ignored");
     // A screenshot that could not be written would only be found out after the whole run.
     if (!options.screenshot.empty()) {
         if (auto problem = screenshotPathProblem(options.screenshot)) {

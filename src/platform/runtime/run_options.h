@@ -22,6 +22,7 @@ struct RunOptions {
     std::optional<unsigned long long> seed;  // random seed
     std::optional<int> memoryMb;             // system memory reported to the game
     std::string ads;                         // simulated ad network behaviour
+    std::string analytics;                   // local analytics service behaviour
     std::string screenshot;                  // PNG of the last frame
     bool fullscreen = false;                 // start in desktop fullscreen
     int windowWidth = 1280;                  // the window (points), or a headless screenshot
