@@ -81,6 +81,15 @@ TEST(RectLayoutTest, NestedRectsLayOutInsideTheirParentAndScaleWithIt) {
                          {{565, 285}, {150, 150}}));
     EXPECT_TRUE(sameRect(labelRect->rectOnScreen(kReference), {{572.5f, 292.5f}, {135, 135}}));
 
+    // A local position (a shake) moves the widget and its children by that many units,
+    // y up; scaled by the canvas like everything else.
+    button->transform().setLocalPosition({8, 4, 0});
+    EXPECT_TRUE(sameRect(button->getComponent<RectTransform>()->rectOnScreen(kReference),
+                         {{573, 281}, {150, 150}}));
+    EXPECT_TRUE(sameRect(labelRect->rectOnScreen(kFullHd),
+                         {{(572.5f + 8) * 1.5f, (292.5f - 4) * 1.5f}, {202.5f, 202.5f}}));
+    button->transform().setLocalPosition({0, 0, 0});
+
     // The drawn record agrees with rectOnScreen.
     label->addComponent<Image>();
     UiFrame frame = collectUi(world, kFullHd);

@@ -8,7 +8,9 @@
 // rectangle) is the point anchoredPosition places and the point the object's local
 // scale shrinks or grows it around, so a tweened scale "pops" a button in place.
 // Units are the canvas's reference units, y up; a widget's children lay out in its
-// rectangle before its scale applies, so they scale with it.
+// rectangle before its scale applies, so they scale with it. The object's local
+// position (x, y) moves the widget, and its children with it, by that many units from
+// where the anchors put it: scene files leave it at 0, tweens shake it.
 //
 // Objects below a canvas without a RectTransform take their parent's rectangle.
 //

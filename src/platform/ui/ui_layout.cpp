@@ -28,6 +28,10 @@ UiNode layoutChild(const UiNode& parent, const GameObject& child) {
     const RectTransform* rt = child.getComponent<RectTransform>();
     if (!rt) return parent;
     UiRect rect = rt->layoutIn(parent.rect);
+    // The local position moves the widget off where its anchors put it, so a tween of
+    // the position (a lock that shakes when the coins are short) is seen.
+    Vec3 p = child.transform().localPosition();
+    rect.min += Vec2(p.x, p.y);
     Vec2 pivotPoint = rect.min + rect.size * rt->pivot();
     Vec3 s = child.transform().localScale();
     return UiNode{rect, parent.toCanvas.scaledAround(pivotPoint, Vec2(s.x, s.y))};
