@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes as a scene file built with every platform component
 // (bodies, colliders, hinges, the car controller, cameras, sounds, widgets) and every
 // behaviour of the game's crash mode (the level manager, the car, the props) and of its
-// screens (menu, level selection, result screen, splash, music), played
+// screens (menu, level selection, result screen, splash, music) and of the garage
+// (the garage, the specification bars, the car selection, the orbiting camera), played
 // for a few frames of real physics, then unloaded. Whatever a scene file says (huge or
 // tiny sizes, odd masses, joints to nowhere, a car without wheels) must not crash, hang
 // or leave a scene object alive.
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "crash/crash_components.h"
+#include "garage/garage_components.h"
 #include "platform/app/text_file.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
@@ -44,6 +46,7 @@ const Content& content() {
         registerPlatformComponents(ComponentRegistry::global());
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
         VelmarGame::registerScreenComponents(ComponentRegistry::global());
+        VelmarGame::registerGarageComponents(ComponentRegistry::global());
         if (materials().loadFile(dir / "materials.json") ||
             audioClips().load(dir / "sounds.json") || made.layers.load(dir / "layers.json")) {
             std::abort();  // the shipped content must load

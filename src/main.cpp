@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "crash/crash_components.h"
+#include "garage/garage_components.h"
 #include "platform/core/component_registry.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/engine.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // platform's components itself.
     VelmarGame::registerCrashComponents(velmar::ComponentRegistry::global());
     VelmarGame::registerScreenComponents(velmar::ComponentRegistry::global());
+    VelmarGame::registerGarageComponents(velmar::ComponentRegistry::global());
     velmar::Engine engine;
     return engine.run(std::get<velmar::RunOptions>(parsed));
 }

@@ -1,0 +1,14 @@
+// Registers the garage's behaviours (the garage, the specification bars, the
+// car-selection screen, the orbiting camera) with the component registry, so scene
+// files can name them.
+#pragma once
+
+namespace velmar {
+class ComponentRegistry;
+}
+
+namespace VelmarGame {
+
+void registerGarageComponents(velmar::ComponentRegistry& registry);
+
+}  // namespace VelmarGame
