@@ -253,22 +253,24 @@ TEST_F(SceneFlowTest, NextFromTheResultScreenOpensTheFollowingLevel) {
     EXPECT_EQ((*state)["selectedLevel"], 4);
 }
 
-// The garage is not part of this build: its button leaves the game on the menu, running,
-// with one line saying why; Escape on the menu does nothing at all.
-TEST_F(SceneFlowTest, MissingGarageSceneAndEscapeLeaveTheMenuRunning) {
+// Free mode is not part of this build: its button leaves the game on the menu, running,
+// with one line saying why; Escape on the menu does nothing at all; the garage button
+// opens the garage.
+TEST_F(SceneFlowTest, MissingSceneAndEscapeLeaveTheMenuRunningAndTheGarageOpens) {
     RunResult r = run(
         {"--input",
-         writeRoute("garage.input", {R"({"t": 3.5, "key": "Escape", "down": true})",
-                                     R"({"t": 3.6, "key": "Escape", "down": false})",
-                                     R"({"t": 4.0, "click": "MenuCanvas/GarageButton"})",
-                                     R"({"t": 5.5, "click": "MenuCanvas/ModePanel/CrashButton"})"})
+         writeRoute("menu.input", {R"({"t": 3.5, "key": "Escape", "down": true})",
+                                   R"({"t": 3.6, "key": "Escape", "down": false})",
+                                   R"({"t": 4.0, "click": "MenuCanvas/ModePanel/FreeButton"})",
+                                   R"({"t": 5.0, "click": "MenuCanvas/ModePanel/CrashButton"})",
+                                   R"({"t": 5.5, "click": "MenuCanvas/GarageButton"})"})
              .string(),
          "--seconds", "6"});
     ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(sceneNames(r), (std::vector<std::string>{"Splash", "Menu"}));
+    EXPECT_EQ(sceneNames(r), (std::vector<std::string>{"Splash", "Menu", "Garage"}));
     std::vector<std::string> problems = r.problems();
     ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
-    EXPECT_NE(problems[0].find("'Garage'"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("'FreeMode'"), std::string::npos) << problems[0];
     // Still running to the end, the menu's panel still working after the failed load.
     EXPECT_NEAR(exitTime(r), 6.0, 1e-6);
     const nlohmann::json* state = r.exitState();
