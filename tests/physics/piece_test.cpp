@@ -62,6 +62,25 @@ TEST(PieceTest, MeshColliderFollowsItsMeshAndScale) {
     EXPECT_NEAR(rock->transform().position().y, 0.75f, 0.05f);
 }
 
+// Edits of the drawn mesh (a car body's dents) leave the hull as the shape describes it:
+// no rebuild per dent, and a dented body does not shrink away from what it touches.
+TEST(PieceTest, MeshColliderKeepsItsShapeWhenTheDrawnMeshIsEdited) {
+    World world;
+    ground(world);
+    GameObject* rock = world.createObject("Rock");
+    rock->transform().setPosition({0, 3, 0});
+    auto* filter = rock->addComponent<MeshFilter>();
+    filter->setShape(boxShape({1, 1, 1}));
+    rock->addComponent<MeshCollider>()->setConvex(true);
+    rock->addComponent<Rigidbody>();
+    steps(world, 120);
+    for (Vec3& v : filter->editableMesh().vertices) v.y *= 3;
+    filter->touch();
+    steps(world, 120);
+    EXPECT_NEAR(rock->transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(filter->mesh().boundsMax().y, 1.5f, 1e-4f);  // drawn as edited
+}
+
 TEST(PieceTest, NonConvexMeshIsStaticSceneryAndMissingMeshIsReported) {
     World world;
     GameObject* ramp = world.createObject("Ramp");

@@ -51,6 +51,11 @@ inline ObjectId unpackId(std::uint64_t key) {
 }
 
 constexpr float kStep = 0.02f;  // seconds of game time per physics step
+// A step is cut into substeps so that nothing moves further than this in one of them
+// (metres): a fast car then meets a thin chain link or a block face on, instead of
+// landing deep inside it and being pushed out of the wrong side.
+constexpr float kMaxSubstepTravel = 0.2f;
+constexpr int kMaxSubsteps = 10;
 
 // What a Bullet collision object stands for (its user pointer): a body with its
 // compound of colliders, or one collider standing alone (static scenery, a trigger).
@@ -80,6 +85,14 @@ struct Rigidbody::Impl {
     void unbuild();  // drops the shape now (a collider of it is going), rebuilt before the step
     bool kinematic() const { return owner.isKinematic_; }
     float safeMass() const;
+    void applyContinuous();  // swept-sphere sizes from the shape (rigidbody.cpp)
+
+    // A kinematic body moved by the game between steps (rigidbody.cpp): during the step
+    // it travels from where it was to the new pose at the speed it really moved with.
+    void moveKinematic(Vec3 position, Quat rotation, double poseClock);
+    void placeKinematic(float fraction);  // at this share of the way, before a substep
+    void finishKinematic();               // at the new pose, after the step
+    float travel() const;                 // metres its fastest point goes in one step
 
     Rigidbody& owner;
     PhysicsWorld::Impl* world = nullptr;
@@ -108,6 +121,15 @@ struct Rigidbody::Impl {
     Vec3 pendingAngImpulse{0};     // angular impulse, turned into a change by the inertia
     btVector3 preLinear{0, 0, 0};  // velocity going into the last step, for contact speeds
     btVector3 preAngular{0, 0, 0};
+    float reach = 0;  // bounding radius of its shape around its origin
+
+    // Kinematic motion this step (moveKinematic).
+    bool kinMoving = false;
+    btTransform kinFrom = btTransform::getIdentity();
+    btTransform kinTo = btTransform::getIdentity();
+    btVector3 kinLinear{0, 0, 0};  // the speed it really moved with
+    btVector3 kinAngular{0, 0, 0};
+    double kinPoseClock = 0;  // the game time its last seen pose belongs to
 };
 
 struct Collider::Impl {
@@ -154,6 +176,7 @@ struct HingeJoint::Impl {
     void destroyConstraint();
     void build(Rigidbody::Impl& a, Rigidbody::Impl* b);
     void applyLimits();
+    void setStepLength(float dt);  // the breaking impulse for a (sub)step of dt seconds
     void markBroken(float force);
 
     HingeJoint& owner;
@@ -163,7 +186,9 @@ struct HingeJoint::Impl {
     Rigidbody::Impl* bodyB = nullptr;
     bool rebuild = true;
     bool limitsDirty = true;
-    float threshold = SIMD_INFINITY;
+    float strength = SIMD_INFINITY;   // the weaker of break force and torque, N
+    float stepLength = kStep;         // of the (sub)steps the threshold is set for
+    float threshold = SIMD_INFINITY;  // strength * stepLength: Bullet's breaking impulse
 };
 
 // Wheel rays that skip the chassis's own colliders, triggers and layers the chassis's
@@ -185,7 +210,9 @@ struct RaycastVehicle::Impl {
     PhysicsWorld::Impl* world = nullptr;
     Rigidbody::Impl* chassis = nullptr;  // null once invalid
     Handle<Rigidbody> chassisHandle;
+    void applyBrakes(float dt);  // the brake forces as Bullet's per-step impulses
     btRaycastVehicle::btVehicleTuning tuning;
+    std::vector<float> brakes;  // N per wheel, as the game set them
     std::unique_ptr<ChassisRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     float rollInfluence = 0.1f;
@@ -263,8 +290,11 @@ struct PhysicsWorld::Impl {
     void syncJoint(HingeJoint::Impl& j);
     void syncVehicle(RaycastVehicle::Impl& v);
     void beforeStep();
+    int substepCount() const;  // how finely this step is cut (kMaxSubstepTravel)
+    void beforeSubstep(int index, int count);
     void writeBack();
-    void gatherContacts();
+    void gatherTouches();   // after each substep: what touches now
+    void finishContacts();  // after the step: who touches now, triggers entered and left
     void gatherJointBreaks();
     void deliver();
     void deliverOne(const Report& r);
@@ -294,11 +324,16 @@ struct PhysicsWorld::Impl {
     bool membershipDirty = true;
     bool stepping = false;
     int drawPosesId = 0;
+    // Game time of the frame whose updates the transforms show now: poses the game
+    // writes between steps belong to it, which gives kinematic bodies their real speed.
+    double poseClock = 0;
+    double lastFrameClock = 0;
 
     // Contact bookkeeping, kept between steps; the vectors keep their capacity.
     std::vector<TouchSample> samples;
-    std::vector<PairKey> touching;  // owner pairs touching after the last step
-    std::vector<PairKey> touchingNext;
+    std::vector<PairKey> touching;      // owner pairs touching during the last step
+    std::vector<PairKey> touchingNext;  // during this one, so far
+    std::vector<PairKey> reportedNow;   // new pairs of this step already reported
     std::vector<PairKey> triggerNow;
     std::vector<TriggerPair> triggerPairs;
     std::vector<TriggerPair> triggerNext;

@@ -59,8 +59,9 @@ bool Collider::Impl::buildShape() {
     } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(&owner)) {
         MeshFilter* filter = meshFilter.get();
         builtConvex = meshCollider->convex();
-        builtMeshVersion = filter ? filter->version() : 0;
-        if (!filter || filter->mesh().vertices.empty()) {
+        // The undented shape: a car body's dents are drawn, they do not reshape its hull.
+        builtMeshVersion = filter ? filter->baseVersion() : 0;
+        if (!filter || filter->baseMesh().vertices.empty()) {
             if (!warned) {
                 log::error("mesh collider on '" + owner.gameObject().path() +
                            "' has no mesh to collide with (it needs a MeshFilter with vertices)");
@@ -68,7 +69,7 @@ bool Collider::Impl::buildShape() {
             }
             return false;
         }
-        const Mesh& mesh = filter->mesh();
+        const Mesh& mesh = filter->baseMesh();
         Vec3 center = owner.center();
         // Triangles only for scenery: a body or a trigger needs a convex shape.
         bool asTriangles = !builtConvex && place == Place::Alone && !owner.isTrigger() && !body;

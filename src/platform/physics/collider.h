@@ -4,7 +4,9 @@
 //   BoxCollider   "BoxCollider":  {"size": [x, y, z], "center": [x, y, z], "isTrigger": false}
 //   SphereCollider "SphereCollider": {"radius": r, "center": [...]}
 //   MeshCollider  "MeshCollider": {"convex": true} - the convex hull of the object's
-//                 MeshFilter mesh (a non-convex mesh collider is static scenery only)
+//                 MeshFilter mesh (a non-convex mesh collider is static scenery only);
+//                 built from the mesh as its shape describes it, so edits such as a
+//                 car body's dents never rebuild it
 // Sizes are in the object's local space and scale with it. Disabling a collider takes it
 // out of the simulation; so does deactivating its object.
 #pragma once

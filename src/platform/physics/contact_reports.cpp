@@ -94,9 +94,10 @@ float PhysicsWorld::Impl::approachSpeed(const SimObject& a, const SimObject& b,
     return (velocityAt(a) - velocityAt(b)).length();
 }
 
-void PhysicsWorld::Impl::gatherContacts() {
+// After each substep. A pair is new when it did not touch during the last step; it is
+// reported at the substep it first touched in, with the speeds going into that substep.
+void PhysicsWorld::Impl::gatherTouches() {
     samples.clear();
-    triggerNow.clear();
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -120,21 +121,21 @@ void PhysicsWorld::Impl::gatherContacts() {
         samples.push_back(TouchSample{ordered(a->owner, b->owner), m, touch});
     }
 
-    // Collisions: pairs of owners touching now that did not touch after the last step.
     std::sort(samples.begin(), samples.end(),
               [](const TouchSample& x, const TouchSample& y) { return x.key < y.key; });
-    touchingNext.clear();
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const TouchSample& s = samples[i];
         if (i > 0 && samples[i - 1].key == s.key) continue;
         touchingNext.push_back(s.key);
         if (std::binary_search(touching.begin(), touching.end(), s.key)) continue;
+        if (std::find(reportedNow.begin(), reportedNow.end(), s.key) != reportedNow.end()) continue;
         const btManifoldPoint& p = s.manifold->getContactPoint(s.point);
         const auto* a = static_cast<const SimObject*>(s.manifold->getBody0()->getUserPointer());
         const auto* b = static_cast<const SimObject*>(s.manifold->getBody1()->getUserPointer());
         Collider::Impl* ca = partOf(*a, p.m_index0);
         Collider::Impl* cb = partOf(*b, p.m_index1);
         if (!ca || !cb) continue;
+        reportedNow.push_back(s.key);
         Report r;
         r.kind = ReportKind::Collision;
         r.side[0] = colliderSide(ca->owner);
@@ -144,7 +145,16 @@ void PhysicsWorld::Impl::gatherContacts() {
         r.speed = approachSpeed(*a, *b, p.getPositionWorldOnB());
         reports.push_back(r);
     }
+}
+
+// After the step: the pairs that touched in any of its substeps count as touching, so
+// a pair that bounced apart within one step is not reported again at the next touch.
+void PhysicsWorld::Impl::finishContacts() {
+    std::sort(touchingNext.begin(), touchingNext.end());
+    touchingNext.erase(std::unique(touchingNext.begin(), touchingNext.end()), touchingNext.end());
     std::swap(touching, touchingNext);
+    touchingNext.clear();
+    reportedNow.clear();
 
     // Triggers: pairs of colliders, kept with whether their entry was told.
     std::sort(triggerNow.begin(), triggerNow.end());
@@ -178,6 +188,7 @@ void PhysicsWorld::Impl::gatherContacts() {
         }
     }
     std::swap(triggerPairs, triggerNext);
+    triggerNow.clear();
 }
 
 void PhysicsWorld::Impl::gatherJointBreaks() {
@@ -186,7 +197,7 @@ void PhysicsWorld::Impl::gatherJointBreaks() {
         // Bullet switches a joint off when one of its rows needed more than the
         // threshold; the impulse it keeps is the last row's, so never below the limit.
         float impulse = std::max(std::abs(j->constraint->getAppliedImpulse()), j->threshold);
-        float force = impulse / kStep;
+        float force = impulse / j->stepLength;
         j->markBroken(force);
         Report r;
         r.kind = ReportKind::JointBreak;

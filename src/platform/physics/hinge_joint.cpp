@@ -78,9 +78,14 @@ void HingeJoint::Impl::applyLimits() {
     }
     // Bullet has one breaking threshold per joint, an impulse per step: the weaker of
     // the two strengths decides, times the step's length.
-    float strength = std::min(owner.breakForce_, owner.breakTorque_);
-    threshold = std::isfinite(strength) ? strength * kStep : SIMD_INFINITY;
-    constraint->setBreakingImpulseThreshold(threshold);
+    strength = std::min(owner.breakForce_, owner.breakTorque_);
+    setStepLength(stepLength);
+}
+
+void HingeJoint::Impl::setStepLength(float dt) {
+    stepLength = dt;
+    threshold = std::isfinite(strength) ? strength * dt : SIMD_INFINITY;
+    if (constraint) constraint->setBreakingImpulseThreshold(threshold);
 }
 
 void HingeJoint::Impl::markBroken(float) {

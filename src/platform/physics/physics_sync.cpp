@@ -155,7 +155,7 @@ void PhysicsWorld::Impl::syncColliderState(Collider::Impl& c) {
     if (o.transform().lossyScale() != c.builtScale) c.shapeDirty = true;
     if (c.mesh) {
         MeshFilter* filter = c.meshFilter.get();
-        std::uint64_t version = filter ? filter->version() : 0;
+        std::uint64_t version = filter ? filter->baseVersion() : 0;
         if (version != c.builtMeshVersion || c.mesh->convex() != c.builtConvex) c.shapeDirty = true;
     }
     if (c.shapeDirty) {
@@ -231,13 +231,12 @@ void PhysicsWorld::Impl::syncBody(Rigidbody::Impl& b) {
                               btBroadphaseProxy::AllFilter);
         b.inWorld = true;
     }
-    if (p == b.seenPosition && q == b.seenRotation) return;
+    if (p == b.seenPosition && q == b.seenRotation) {
+        if (b.kinematic()) b.kinPoseClock = poseClock;  // still there as of this frame
+        return;
+    }
     if (b.kinematic()) {
-        // Only the target pose: Bullet derives the velocity that pushes others from
-        // the previous one.
-        b.body->setWorldTransform(toBt(p, q));
-        b.seenPosition = p;
-        b.seenRotation = q;
+        b.moveKinematic(p, q, poseClock);  // travels there during the step
     } else {
         b.teleport(p, q);  // moved by the game: a teleport, velocity kept
     }

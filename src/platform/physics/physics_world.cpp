@@ -64,6 +64,18 @@ bool childPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
     return (a->world->masks[static_cast<std::size_t>(a->layer)] >> b->layer) & 1u;
 }
 
+// Inside Bullet's step, after it has worked out kinematic velocities from the poses
+// (which we keep still within a substep): the speeds the kinematic bodies really move
+// with, which is what they push with.
+void kinematicSpeeds(btDynamicsWorld* dynamics, btScalar) {
+    auto* w = static_cast<PhysicsWorld::Impl*>(dynamics->getWorldUserInfo());
+    for (Rigidbody::Impl* b : w->bodies) {
+        if (!b->kinMoving) continue;
+        b->body->setLinearVelocity(b->kinLinear);
+        b->body->setAngularVelocity(b->kinAngular);
+    }
+}
+
 template <class T>
 void eraseOne(std::vector<T*>& list, T* item) {
     auto it = std::find(list.begin(), list.end(), item);
@@ -104,6 +116,11 @@ PhysicsWorld::Impl::Impl(World& w, PhysicsWorld& o) : world(w), owner(o) {
     filter = std::make_unique<PairFilter>();
     dynamics.getPairCache()->setOverlapFilterCallback(filter.get());
     dynamics.setGravity(toBt(gravity));
+    dynamics.setInternalTickCallback(kinematicSpeeds, this, true);
+    // Overlaps are always undone by moving the bodies apart, never by giving them speed:
+    // a contact hands no body energy it did not have, however deep it started.
+    dynamics.getSolverInfo().m_splitImpulse = 1;
+    dynamics.getSolverInfo().m_splitImpulsePenetrationThreshold = SIMD_INFINITY;
     gCompoundChildShapePairCallback = childPairAllowed;
     gCompoundCompoundChildShapePairCallback = childPairAllowed;
 }
@@ -182,6 +199,10 @@ void PhysicsWorld::Impl::removeVehicle(RaycastVehicle::Impl& v) {
 PhysicsWorld::PhysicsWorld(World& world)
     : world_(world), impl_(std::make_unique<Impl>(world, *this)) {
     hook_ = world_.addHook(FramePhase::FixedStep, [this](World&) { step(); });
+    clockHook_ = world_.addHook(FramePhase::Input, [this](World& w) {
+        impl_->poseClock = impl_->lastFrameClock;  // last frame's updates wrote the poses
+        impl_->lastFrameClock = w.time().gameTime();
+    });
     impl_->drawPosesId =
         world_.extension<DrawPoses>().add([](const GameObject& o, Vec3& position, Quat& rotation) {
             Rigidbody* rb = o.getComponent<Rigidbody>();
@@ -194,6 +215,7 @@ PhysicsWorld::PhysicsWorld(World& world)
 
 PhysicsWorld::~PhysicsWorld() {
     world_.removeHook(hook_);
+    world_.removeHook(clockHook_);
     if (auto* poses = world_.findExtension<DrawPoses>()) poses->remove(impl_->drawPosesId);
 }
 
@@ -238,14 +260,49 @@ void PhysicsWorld::step() {
     w.stepping = true;
     w.sync();
     w.beforeStep();
-    // Exactly one step of 0.02 s: the same inputs always give the same game.
-    w.dynamics.stepSimulation(kStep, 0, kStep);
+    // Exactly 0.02 s, in as many equal substeps as the fastest body needs: the same
+    // inputs always give the same game.
+    const int substeps = w.substepCount();
+    const float dt = kStep / static_cast<float>(substeps);
+    for (int i = 0; i < substeps; ++i) {
+        w.beforeSubstep(i, substeps);
+        w.dynamics.stepSimulation(dt, 0, dt);
+        w.gatherTouches();
+    }
+    for (Rigidbody::Impl* b : w.bodies) b->finishKinematic();
     w.writeBack();
     for (RaycastVehicle::Impl* v : w.vehicles) v->updateWheels();
-    w.gatherContacts();
+    w.finishContacts();
     w.gatherJointBreaks();
     w.deliver();
     w.stepping = false;
+}
+
+int PhysicsWorld::Impl::substepCount() const {
+    float fastest = 0;
+    for (const Rigidbody::Impl* b : bodies) fastest = std::max(fastest, b->travel());
+    int n = static_cast<int>(std::ceil(fastest / kMaxSubstepTravel - 1e-4f));
+    return std::clamp(n, 1, kMaxSubsteps);
+}
+
+// Kinematic bodies on their way, brakes and joint strengths for the substep's length,
+// and the speeds going into it (what a contact that starts in it is reported with).
+void PhysicsWorld::Impl::beforeSubstep(int index, int count) {
+    const float dt = kStep / static_cast<float>(count);
+    const float fraction = static_cast<float>(index) / static_cast<float>(count);
+    for (Rigidbody::Impl* b : bodies) {
+        if (!b->inWorld) continue;
+        if (b->kinematic()) {
+            b->placeKinematic(fraction);
+        } else if (index > 0) {
+            b->preLinear = b->body->getLinearVelocity();
+            b->preAngular = b->body->getAngularVelocity();
+        }
+    }
+    for (RaycastVehicle::Impl* v : vehicles) v->applyBrakes(dt);
+    for (HingeJoint::Impl* j : joints) {
+        if (j->stepLength != dt) j->setStepLength(dt);
+    }
 }
 
 std::size_t PhysicsWorld::bodyCount() const {

@@ -3,7 +3,8 @@
 //   1. brings bodies and colliders in line with the scene: new, removed, enabled,
 //      disabled, reparented, moved by the game, layer changes;
 //   2. applies drag and the forces asked for since the last step, steps the simulation
-//      by 0.02 s of game time, and writes poses back to the transforms;
+//      by 0.02 s of game time (cut into substeps while something moves fast, so nothing
+//      passes through anything), and writes poses back to the transforms;
 //   3. gathers new contacts, trigger entries and exits and broken joints, then delivers
 //      them one at a time (contact_receiver.h).
 // Which layers collide comes from the world's layer table (content/layers.json).
@@ -54,6 +55,7 @@ public:
 private:
     World& world_;
     int hook_ = 0;
+    int clockHook_ = 0;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -24,8 +24,13 @@ void* ChassisRaycaster::castRay(const btVector3& from, const btVector3& to,
     Rigidbody::Impl* chassis = vehicle_.chassis;
     PhysicsWorld::Impl* world = vehicle_.world;
     if (!chassis || !world) return nullptr;
-    int layer = chassis->owner.gameObject().layer();
-    RayFilter ray(world->masks[static_cast<std::size_t>(layer)], chassis);
+    // What the chassis's colliders collide with (they may sit on child objects); a
+    // chassis without colliders goes by its own object's layer.
+    std::uint32_t mask = chassis->sim.collidesWith;
+    if (chassis->parts.empty()) {
+        mask = world->masks[static_cast<std::size_t>(chassis->owner.gameObject().layer())];
+    }
+    RayFilter ray(mask, chassis);
     world->dynamics.rayTest(from, to, ray);
     if (!ray.collider) return nullptr;
     result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);
@@ -43,6 +48,15 @@ void RaycastVehicle::Impl::invalidate() {
         chassis->setActivation();
     }
     chassis = nullptr;
+}
+
+// Bullet's brake is the most rolling-friction impulse a wheel may take in one internal
+// step; ours is a force, so that step's share of it.
+void RaycastVehicle::Impl::applyBrakes(float dt) {
+    if (!vehicle) return;
+    for (int i = 0; i < vehicle->getNumWheels() && i < static_cast<int>(brakes.size()); ++i) {
+        vehicle->setBrake(brakes[static_cast<std::size_t>(i)] * dt, i);
+    }
 }
 
 void RaycastVehicle::Impl::updateWheels() {
@@ -126,6 +140,7 @@ int RaycastVehicle::addWheel(const WheelSetup& setup) {
     s.rotation = glm::normalize(fromBt(w.m_worldTransform.getRotation()));
     s.suspensionLength = setup.suspensionRestLength;
     v.wheels.push_back(s);
+    v.brakes.push_back(0);
     return index;
 }
 
@@ -137,11 +152,10 @@ void RaycastVehicle::setEngineForce(int wheel, float force) {
     if (wheelIndexOk(*impl_, wheel, "engine force")) impl_->vehicle->applyEngineForce(force, wheel);
 }
 
-// Bullet's brake is the most rolling-friction impulse a wheel may take in one step;
-// ours is a force, so one step's worth of it.
+// Given to Bullet before each internal step (applyBrakes), whose length varies.
 void RaycastVehicle::setBrake(int wheel, float force) {
     if (wheelIndexOk(*impl_, wheel, "brake")) {
-        impl_->vehicle->setBrake(std::max(0.0f, force) * kStep, wheel);
+        impl_->brakes[static_cast<std::size_t>(wheel)] = std::max(0.0f, force);
     }
 }
 

@@ -26,6 +26,12 @@ bool finite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// A kinematic pose that changed by more than this since the last step was placed
+// there by the game (a reset, a level set-up), not moved: it goes at once, pushing
+// nothing, rather than sweeping through everything on the way at a made-up speed.
+constexpr float kKinematicJump = 2.0f;    // metres
+constexpr float kKinematicTurn = 1.571f;  // radians (a quarter turn)
+
 bool validAmount(float value, const char* what, const Rigidbody& rb, bool positive) {
     bool ok = std::isfinite(value) && (positive ? value > 0 : value >= 0);
     if (!ok) {
@@ -96,6 +102,7 @@ void Rigidbody::Impl::applyProps() {
         body->setMassProps(m, inertia);
     }
     body->updateInertiaTensor();
+    applyContinuous();
     bool gravityOn = owner.useGravity_ && !kin;
     body->setGravity(gravityOn && world ? toBt(world->gravity) : btVector3(0, 0, 0));
     sim.dynamic = !kin;
@@ -105,6 +112,91 @@ void Rigidbody::Impl::applyProps() {
     }
     setActivation();
     propsDirty = false;
+}
+
+// Continuous collision for every moving body: once it travels more than half its own
+// thickness in one substep, Bullet sweeps a sphere that fits inside it along the way
+// and stops it at the first thing in its path instead of letting it pass through.
+// (Bullet sweeps convex shapes only; bodies of several colliders rely on substeps.)
+void Rigidbody::Impl::applyContinuous() {
+    btCollisionShape* shape = body->getCollisionShape();
+    reach = 0;
+    if (parts.empty() || !shape) {
+        body->setCcdMotionThreshold(0);
+        return;
+    }
+    btVector3 lo, hi;
+    shape->getAabb(btTransform::getIdentity(), lo, hi);
+    reach = std::max(lo.length(), hi.length());
+    btVector3 half = (hi - lo) * 0.5f;
+    float thinnest = std::max(0.005f, std::min({half.x(), half.y(), half.z()}));
+    if (kinematic()) {
+        body->setCcdMotionThreshold(0);
+    } else {
+        body->setCcdMotionThreshold(thinnest);
+        body->setCcdSweptSphereRadius(thinnest * 0.8f);
+    }
+}
+
+float Rigidbody::Impl::travel() const {
+    if (!inWorld) return 0;
+    if (kinematic()) {
+        if (!kinMoving) return 0;
+        float turn = kinFrom.getRotation().angleShortestPath(kinTo.getRotation());
+        return (kinTo.getOrigin() - kinFrom.getOrigin()).length() + turn * reach;
+    }
+    if (!body->isActive()) return 0;
+    return (body->getLinearVelocity().length() + body->getAngularVelocity().length() * reach) *
+           kStep;
+}
+
+void Rigidbody::Impl::moveKinematic(Vec3 position, Quat rotation, double poseClock) {
+    btTransform from = body->getWorldTransform();
+    btTransform to = toBt(position, rotation);
+    // The time the game took to move it: the frames between the two poses, or a step
+    // when it was moved within one frame (from a fixed step, or with no frame clock).
+    double took = poseClock - kinPoseClock;
+    if (!(took > 1e-6)) took = kStep;
+    kinPoseClock = poseClock;
+    seenPosition = position;
+    seenRotation = rotation;
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, static_cast<btScalar>(took), linear, angular);
+    float jump = (to.getOrigin() - from.getOrigin()).length();
+    float turn = from.getRotation().angleShortestPath(to.getRotation());
+    if (jump > kKinematicJump || turn > kKinematicTurn) {
+        body->setWorldTransform(to);
+        body->setInterpolationWorldTransform(to);
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        kinMoving = false;
+        return;
+    }
+    kinFrom = from;
+    kinTo = to;
+    kinLinear = linear;
+    kinAngular = angular;
+    kinMoving = true;
+}
+
+// Where the body is during a substep: on its way, so it meets what is in its path at
+// the speed it moves with rather than appearing inside it at the end of the step.
+void Rigidbody::Impl::placeKinematic(float fraction) {
+    if (!kinMoving) return;
+    btTransform at;
+    at.setOrigin(kinFrom.getOrigin().lerp(kinTo.getOrigin(), fraction));
+    at.setRotation(kinFrom.getRotation().slerp(kinTo.getRotation(), fraction));
+    body->setWorldTransform(at);
+    body->setInterpolationWorldTransform(at);
+}
+
+void Rigidbody::Impl::finishKinematic() {
+    if (!kinMoving) return;
+    body->setWorldTransform(kinTo);
+    body->setInterpolationWorldTransform(kinTo);
+    body->setLinearVelocity(kinLinear);
+    body->setAngularVelocity(kinAngular);
+    kinMoving = false;
 }
 
 void Rigidbody::Impl::setActivation() {

@@ -10,12 +10,18 @@ void MeshFilter::reflect(TypeBuilder<MeshFilter>& t) {
 void MeshFilter::setShape(const MeshShape& shape) {
     shape_ = shape;
     shared_.reset();
+    given_.reset();
     own_.reset();
     ++version_;
+    ++baseVersion_;
 }
 
 const Mesh& MeshFilter::mesh() const {
-    if (own_) return *own_;
+    return own_ ? *own_ : baseMesh();
+}
+
+const Mesh& MeshFilter::baseMesh() const {
+    if (given_) return *given_;
     // The shape is a plain field that a scene load writes directly, so the cache is
     // checked against it rather than invalidated by a setter.
     if (!shared_ || cachedShape_ != shape_) {
@@ -26,13 +32,15 @@ const Mesh& MeshFilter::mesh() const {
 }
 
 Mesh& MeshFilter::editableMesh() {
-    if (!own_) own_ = std::make_unique<Mesh>(mesh());
+    if (!own_) own_ = std::make_unique<Mesh>(baseMesh());
     return *own_;
 }
 
 void MeshFilter::setMesh(Mesh mesh) {
-    own_ = std::make_unique<Mesh>(std::move(mesh));
+    given_ = std::make_shared<const Mesh>(std::move(mesh));
+    own_.reset();
     ++version_;
+    ++baseVersion_;
 }
 
 }  // namespace velmar

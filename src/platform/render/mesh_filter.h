@@ -5,7 +5,8 @@
 // The geometry for a description is built once and shared by every object that uses
 // it. An object that changes its geometry (a car body that dents) takes its own copy
 // first through editableMesh(); the renderer draws whatever mesh() returns and reloads
-// it when version() moves.
+// it when version() moves. The geometry before such edits stays available as
+// baseMesh(): a collider is built from it, so a dent never reshapes what collides.
 #pragma once
 
 #include <cstdint>
@@ -27,17 +28,22 @@ public:
 
     const Mesh& mesh() const;  // the shared geometry of the shape, or this object's copy
     Mesh& editableMesh();      // this object's own copy; call touch() after changing it
-    void setMesh(Mesh mesh);   // replace the geometry outright with an own copy
+    void setMesh(Mesh mesh);   // replace the geometry outright (a new base, no edits)
     void touch() { ++version_; }
     bool ownsMesh() const { return own_ != nullptr; }
     std::uint64_t version() const { return version_; }  // grows with every change
 
+    const Mesh& baseMesh() const;  // the shape's (or setMesh's) geometry, without edits
+    std::uint64_t baseVersion() const { return baseVersion_; }  // grows when that changes
+
 private:
     MeshShape shape_;
     mutable std::shared_ptr<const Mesh> shared_;
-    mutable MeshShape cachedShape_;  // the shape shared_ was built from
+    mutable MeshShape cachedShape_;      // the shape shared_ was built from
+    std::shared_ptr<const Mesh> given_;  // from setMesh, in place of the shape's
     std::unique_ptr<Mesh> own_;
     std::uint64_t version_ = 1;
+    std::uint64_t baseVersion_ = 1;
 };
 
 }  // namespace velmar
