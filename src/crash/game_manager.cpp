@@ -7,6 +7,7 @@
 #include "platform/app/log.h"
 #include "platform/app/random.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/impact_sound.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -248,12 +249,9 @@ void GameManager::ChangeCar() {
     if (GlobalValues::selectedCar >= count) GlobalValues::selectedCar = 0;
 }
 
-void GameManager::PlayCrashSound() {
-    velmar::AudioSource* source = crashSoundAS.get();
-    if (!source || crashAudioClips.empty()) return;
-    int pick = velmar::random().index(static_cast<int>(crashAudioClips.size()));
-    source->setClip(crashAudioClips[static_cast<std::size_t>(pick)]);
-    source->play();
+void GameManager::PlayCrashSound(const velmar::Impact& impact) {
+    if (velmar::AudioSource* source = crashSoundAS.get())
+        velmar::playImpactSound(*source, crashAudioClips, impact, velmar::random());
 }
 
 // ---- scene switching ------------------------------------------------------------------

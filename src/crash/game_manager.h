@@ -10,6 +10,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_clip_field.h"
+#include "platform/audio/impact_sound.h"
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/field_codec.h"
@@ -82,7 +83,9 @@ public:
     void StartGame();                        // end of the intro: hand over the driving controls
     void OnPlayerHit(bool isHitWithHurdle);  // the attempt ends (lost on a hurdle, else won)
     void HandleCinematic(bool isCinematic);  // cinematic camera (true) or driving camera
-    void PlayCrashSound();                   // a random clip of crashAudioClips
+    // A clip of crashAudioClips (ordered from the lightest hit to the heaviest) by the
+    // impact's speed, as loud as the hit was hard, heard from where it happened.
+    void PlayCrashSound(const velmar::Impact& impact);
 
 protected:
     void awake() override;

@@ -10,6 +10,7 @@
 
 #include <type_traits>
 
+#include "platform/audio/impact_sound.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 
@@ -49,7 +50,7 @@ public:
     virtual int stuntCount() const = 0;  // the manager's count; the wreck needs it at 1 or less
     virtual velmar::Canvas* driveControls() const = 0;  // canvas of the driving controls
     virtual void crashCar() = 0;                        // opens the revive prompt
-    virtual void PlayCrashSound() = 0;                  // one random crash clip
+    virtual void PlayCrashSound(const velmar::Impact& impact) = 0;  // a crash clip for the hit
 };
 
 // The stunt car's damage counter and effects; sits on the car's root object beside the
@@ -81,7 +82,7 @@ public:
 
     virtual velmar::Canvas* driveControls() const = 0;        // canvas of the driving controls
     virtual void crash() = 0;                                 // the car is wrecked: level over
-    virtual void PlayCrashSound() = 0;                        // one random crash clip
+    virtual void PlayCrashSound(const velmar::Impact& impact) = 0;  // a crash clip for the hit
     virtual void ShowUIKey() = 0;                             // a key was collected
     virtual velmar::GameObject* playerCarObject() const = 0;  // the car in play
 };

@@ -17,6 +17,7 @@
 namespace velmar {
 class CarController;
 class Rigidbody;
+struct Impact;
 }  // namespace velmar
 
 namespace VelmarGame {
@@ -72,8 +73,8 @@ private:
                                   bool isTyre);
 
     // Contact logic (player_contacts.cpp).
-    void OnColl(velmar::GameObject& collObj);
-    void OnColl_FreeMode(velmar::GameObject& collObj);
+    void OnColl(velmar::GameObject& collObj, const velmar::Impact& impact);
+    void OnColl_FreeMode(velmar::GameObject& collObj, const velmar::Impact& impact);
     void HurdleRule(StuntCarLink* stunt);
     void CrasherRule(StuntCarLink& stunt);
     bool CrashSoundDue();  // the cooldown: true (and restarted) when a sound may play

@@ -5,7 +5,14 @@
 // views. Stunt mode: hurdles and "Crasher" objects wear the stunt car's damage counter
 // down until it is wrecked. Free mode: hard impacts tear the hinged panels off, and
 // with none left the next one ends the level. Every contact dents the body by the
-// car's speed and may play a crash sound, at most one per cooldown.
+// car's speed and may play a crash sound, at most one per cooldown: the first hard hit
+// sounds in the frame it happens, in every mode, chosen and as loud as the hit was hard.
+//
+// One cooldown serves both steps of a collision. Only the step whose mode has a sound
+// to play takes its turn: the free-mode step when a free-mode manager is there, the
+// contact step otherwise. (Were the free-mode step to restart it in every mode, it
+// would run first and leave a crash or stunt collision silent for the next half
+// second, which in slow motion is five seconds of silence after the crash.)
 #include <cmath>
 #include <cstddef>
 
@@ -16,6 +23,7 @@
 #include "platform/app/log.h"
 #include "platform/app/random.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/impact_sound.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -80,19 +88,19 @@ void Player::onCollisionEnter(const velmar::Collision& collision) {
     const std::string& layerName = world().layers().nameOf(other->layer());
     velmar::log::debug(layerName);
     if (layerName != "Hurdles") isGround = false;
-    OnColl_FreeMode(*other);
-    OnColl(*other);
+    // The sound follows how hard the two met (their speed of approach), where they met.
+    const velmar::Impact impact{collision.relativeSpeed, collision.point};
+    OnColl_FreeMode(*other, impact);
+    OnColl(*other, impact);
 }
 
-void Player::OnColl(GameObject& collObj) {
+void Player::OnColl(GameObject& collObj, const velmar::Impact& impact) {
     ImpactSpeed();
     GameManager* gm = crashManager();
-    if (CrashSoundDue()) {
-        if (isCrashMode(GlobalValues::selectedMode)) {
-            if (gm) gm->PlayCrashSound();
-        } else if (StuntManagerLink* stunt = StuntManagerLink::current()) {
-            stunt->PlayCrashSound();
-        }
+    if (isCrashMode(GlobalValues::selectedMode)) {
+        if (gm && CrashSoundDue()) gm->PlayCrashSound(impact);
+    } else if (StuntManagerLink* stunt = StuntManagerLink::current()) {
+        if (CrashSoundDue()) stunt->PlayCrashSound(impact);
     }
     if (gm && gm->isGameFinish) return;
     StuntCarLink* stuntCar = StuntCarLink::on(gameObject());
@@ -151,7 +159,7 @@ void Player::CrasherRule(StuntCarLink& stunt) {
     Crash(stunt);
 }
 
-void Player::OnColl_FreeMode(GameObject& collObj) {
+void Player::OnColl_FreeMode(GameObject& collObj, const velmar::Impact& impact) {
     float v = ImpactSpeed();
     FreeModeLink* freeMode = FreeModeLink::current();
     if (std::trunc(v) > kHardImpact) {
@@ -166,7 +174,7 @@ void Player::OnColl_FreeMode(GameObject& collObj) {
             if (CarPart* part = panel ? panel->getComponent<CarPart>() : nullptr) part->OnHit();
         }
     }
-    if (CrashSoundDue() && freeMode) freeMode->PlayCrashSound();
+    if (freeMode && CrashSoundDue()) freeMode->PlayCrashSound(impact);
     if (!OnLayer(collObj, "OnlyPlayerColl")) return;
     isPlayerCollided = true;
     SoundFade();
@@ -214,7 +222,10 @@ void Player::onTriggerEnter(velmar::Collider& other) {
         if (gm) gm->HandleCinematic(false);
         return;
     }
-    OnColl(zone);
+    // A zone has no contact of its own: it is met at the car's speed, where the car is.
+    velmar::Rigidbody* body = _rigidbody.get();
+    OnColl(zone, velmar::Impact{body ? glm::length(body->velocity()) : 0.0f,
+                                transform().position()});
 }
 
 // ---- shared steps ---------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "crash/crash_world.h"
 #include "crash/mode_fakes.h"
 #include "platform/app/log.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio.h"
 #include "platform/vcam/virtual_camera.h"
 #include "state/global_values.h"
 #include "state/global_values_fields.h"
@@ -257,28 +259,104 @@ TEST_F(FreeContacts, OneWayPiecesDropOnePerContactUntilNoneIsLeft) {
     for (velmar::AudioSource* sound : car.sounds) EXPECT_LT(sound->volume(), 0.6f) << "still fades";
 }
 
-// The free-mode step runs first for a collision and restarts the shared cooldown, so
-// collisions sound through the free-mode manager only; zone contacts reach the contact
-// step's sound.
-TEST_F(FreeContacts, CrashSoundCooldownIsSharedAndCollisionsRestartItFirst) {
-    auto* stuntManager = s->world.createObject("StuntManager")->addComponent<FakeStuntManager>();
-    s->untilGame(1.0);
-    player().onCollisionEnter(hitBy(road));
-    EXPECT_EQ(freeMode->crashSounds, 1);
-    EXPECT_EQ(stuntManager->crashSounds, 0) << "the contact step found the cooldown running";
-    s->untilGame(1.3);
-    player().onCollisionEnter(hitBy(road));
-    EXPECT_EQ(freeMode->crashSounds, 1) << "within half a second";
-    s->untilGame(1.6);
-    player().onCollisionEnter(hitBy(road));
-    EXPECT_EQ(freeMode->crashSounds, 2);
+// ---- the crash sound ------------------------------------------------------------------
 
-    s->untilGame(2.2);
-    s->zone("Puddle", "Untagged", s->car().root->transform().position());
-    ASSERT_TRUE(s->runUntil([&] { return stuntManager->crashSounds > 0; }, 10))
-        << "a plain zone goes through the contact step, outside crash mode the stunt "
-           "manager's sound";
-    EXPECT_EQ(freeMode->crashSounds, 2);
+velmar::Collision hitAt(GameObject* other, float speed, Vec3 point) {
+    velmar::Collision c = hitBy(other);
+    c.relativeSpeed = speed;
+    c.point = point;
+    return c;
+}
+
+// One collision sounds once, through the manager of the mode that is loaded; the first
+// hard hit sounds at once in every mode (the contact and free-mode steps share one
+// cooldown, which only the step that plays takes), and a second hit within half a
+// second of game time stays silent.
+TEST(ContactCrashSound, TheFirstHitInEveryModeSoundsAtOnceAndTheCooldownHoldsTheNext) {
+    struct Case {
+        const char* what;
+        int mode;
+        const char* layer;  // what the car hits
+    };
+    for (const Case& c : {Case{"crash mode, a hurdle", GameModes::Crash, "Hurdles"},
+                          Case{"crash mode, a wall", GameModes::Crash, "Default"},
+                          Case{"stunt mode, a hurdle", GameModes::Stunt, "Hurdles"},
+                          Case{"free mode, the road", GameModes::Free, "Default"}}) {
+        SCOPED_TRACE(c.what);
+        resetGlobalValues();
+        GlobalValues::selectedMode = c.mode;
+        SceneOptions options;
+        options.withManager = c.mode == GameModes::Crash;
+        options.carCount = 1;
+        CrashWorld s(options);
+        // Both other managers are there outside crash mode: only the mode's own may sound.
+        FakeStuntManager* stunt = nullptr;
+        FakeFreeMode* freeMode = nullptr;
+        if (c.mode != GameModes::Crash) {
+            stunt = s.world.createObject("StuntManager")->addComponent<FakeStuntManager>();
+            if (c.mode == GameModes::Free)
+                freeMode = s.world.createObject("FreeMode")->addComponent<FakeFreeMode>();
+        }
+        int crashPlays = 0;
+        auto sounds = [&] {
+            if (freeMode) return std::pair{freeMode->crashSounds, stunt->crashSounds};
+            if (stunt) return std::pair{stunt->crashSounds, 0};
+            return std::pair{crashPlays, 0};
+        };
+        auto countCrashPlays = [&] {
+            crashPlays = 0;
+            auto& audio = static_cast<velmar::NullAudio&>(
+                s.world.extension<velmar::AudioSystem>().backend());
+            for (const auto& r : audio.records())
+                crashPlays += r.event == velmar::NullAudio::Event::Play &&
+                              r.path == "Sounds/CrashSound";
+        };
+        GameObject* other = s.wall("Other", c.layer, {0, -50, 0});
+        s.untilGame(1.0);
+        Player& player = *s.car().player;
+
+        player.onCollisionEnter(hitAt(other, 25, {1, 0, 2}));
+        countCrashPlays();
+        EXPECT_EQ(sounds(), std::pair(1, 0)) << "in the frame of the hit, once";
+        s.untilGame(1.4);
+        player.onCollisionEnter(hitAt(other, 25, {1, 0, 2}));
+        countCrashPlays();
+        EXPECT_EQ(sounds(), std::pair(1, 0)) << "0.4 s later: the cooldown holds it";
+        s.untilGame(1.55);
+        player.onCollisionEnter(hitAt(other, 25, {1, 0, 2}));
+        countCrashPlays();
+        EXPECT_EQ(sounds(), std::pair(2, 0)) << "past the half second it sounds again";
+        if (stunt) {
+            EXPECT_FLOAT_EQ((freeMode ? freeMode->lastImpact : stunt->lastImpact).speed, 25)
+                << "the manager hears how hard the hit was";
+        }
+    }
+}
+
+// The crash manager's sound: the list's clip for the impact's speed, as loud as the hit
+// was hard, heard from where it happened.
+TEST(ContactCrashSound, CrashModePlaysTheClipAndLevelOfTheImpactWhereItHappened) {
+    resetGlobalValues();
+    GlobalValues::selectedMode = GameModes::Crash;
+    CrashWorld s;
+    GameObject* wall = s.wall("Wall", "Default", {0, -50, 0});
+    s.untilGame(1.0);
+    Player& player = *s.car().player;
+    ASSERT_EQ(s.gm->crashAudioClips.size(), 2u);
+
+    player.onCollisionEnter(hitAt(wall, 0.5f, {3, 1, 4}));
+    ASSERT_TRUE(s.crashSound->isPlaying());
+    EXPECT_EQ(s.crashSound->clip(), s.gm->crashAudioClips[0]) << "a touch: the lightest clip";
+    const float touch = s.crashSound->gain();
+    EXPECT_LT(touch, 0.3f);
+    EXPECT_EQ(s.crashSound->transform().position(), Vec3(3, 1, 4));
+
+    s.untilGame(2.0);
+    player.onCollisionEnter(hitAt(wall, 40, {-2, 1, 9}));
+    EXPECT_EQ(s.crashSound->clip(), s.gm->crashAudioClips[1]) << "a hard hit: the heaviest";
+    EXPECT_FLOAT_EQ(s.crashSound->gain(), 1);
+    EXPECT_FLOAT_EQ(s.crashSound->volume(), 1) << "the scene's volume is left alone";
+    EXPECT_EQ(s.crashSound->transform().position(), Vec3(-2, 1, 9));
 }
 
 TEST(ContactCrashSound, CrashModeZonePlaysTheManagersCrashSound) {
@@ -286,10 +364,6 @@ TEST(ContactCrashSound, CrashModeZonePlaysTheManagersCrashSound) {
     GlobalValues::selectedMode = GameModes::Crash;
     CrashWorld s;
     s.untilGame(1.0);
-    GameObject* road = s.wall("Road", "Default", {0, -50, 0});
-    s.car().player->onCollisionEnter(hitBy(road));
-    EXPECT_FALSE(s.crashSound->isPlaying()) << "a collision restarts the cooldown first";
-    s.untilGame(1.6);
     {
         velmar::log::Capture log;
         s.zone("Puddle", "Untagged", s.car().root->transform().position());

@@ -16,12 +16,16 @@ public:
     int count = 0;
     int crashCars = 0;
     int crashSounds = 0;
+    velmar::Impact lastImpact;  // of the last crash sound
     velmar::Handle<velmar::Canvas> canvas;
 
     int stuntCount() const override { return count; }
     velmar::Canvas* driveControls() const override { return canvas.get(); }
     void crashCar() override { ++crashCars; }
-    void PlayCrashSound() override { ++crashSounds; }
+    void PlayCrashSound(const velmar::Impact& impact) override {
+        ++crashSounds;
+        lastImpact = impact;
+    }
 
 protected:
     void awake() override { makeCurrent(*this); }
@@ -44,13 +48,17 @@ class FakeFreeMode : public velmar::Behaviour, public FreeModeLink {
 public:
     int crashes = 0;
     int crashSounds = 0;
+    velmar::Impact lastImpact;  // of the last crash sound
     int keys = 0;
     velmar::Handle<velmar::Canvas> canvas;
     velmar::Handle<velmar::GameObject> car;
 
     velmar::Canvas* driveControls() const override { return canvas.get(); }
     void crash() override { ++crashes; }
-    void PlayCrashSound() override { ++crashSounds; }
+    void PlayCrashSound(const velmar::Impact& impact) override {
+        ++crashSounds;
+        lastImpact = impact;
+    }
     void ShowUIKey() override { ++keys; }
     velmar::GameObject* playerCarObject() const override { return car.get(); }
 

@@ -23,7 +23,7 @@ struct Voice {
     std::string clip;  // the clip's name
     std::shared_ptr<const std::vector<float>> samples;  // mono
     int sampleRate = 44100;
-    float volume = 1;
+    float volume = 1;  // the source's volume times its gain
     float pitch = 1;  // playback speed; 2 is an octave up and twice as fast
     bool loop = false;
     double position = 0;  // seconds into the clip where playback (re)starts

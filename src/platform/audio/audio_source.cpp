@@ -43,6 +43,13 @@ void AudioSource::setVolume(float volume) {
     if (playing_) world().extension<AudioSystem>().change(*this);
 }
 
+void AudioSource::setGain(float gain) {
+    gain = clampVolume(gain);
+    if (gain == gain_) return;
+    gain_ = gain;
+    if (playing_) world().extension<AudioSystem>().change(*this);
+}
+
 void AudioSource::setPitch(float pitch) {
     pitch = clampPitch(pitch);
     if (pitch == pitch_) return;
@@ -102,7 +109,7 @@ Voice AudioSource::voice() const {
         v.samples = c->sharedSamples();
         v.sampleRate = c->sampleRate();
     }
-    v.volume = volume_;
+    v.volume = volume_ * gain_;
     v.pitch = pitch_;
     v.loop = loop_;
     v.position = time_;

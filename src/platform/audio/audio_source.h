@@ -34,6 +34,11 @@ public:
 
     float volume() const { return volume_; }
     void setVolume(float volume);  // clamped to 0..1
+    // A second level, set by the code that drives the source (an impact's loudness, the
+    // engine's note), heard multiplied with the volume. The volume stays the scene's and
+    // the fades': a fade to silence is not undone by the next frame's engine level.
+    float gain() const { return gain_; }
+    void setGain(float gain);  // clamped to 0..1; 1 at first
     float pitch() const { return pitch_; }
     void setPitch(float pitch);  // clamped to kMinPitch..kMaxPitch
     bool loop() const { return loop_; }
@@ -58,6 +63,7 @@ private:
 
     Handle<AudioClip> clip_;
     float volume_ = 1;
+    float gain_ = 1;
     float pitch_ = 1;
     bool loop_ = false;
     bool playOnAwake_ = false;
