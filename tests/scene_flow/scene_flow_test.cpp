@@ -43,16 +43,14 @@ std::vector<SceneLoad> sceneLoads(const RunResult& r) {
 }
 
 std::vector<std::string> sceneNames(const RunResult& r) {
-    std::vector<std::string> names;
-    for (const SceneLoad& s : sceneLoads(r)) names.push_back(s.name);
-    return names;
+    return r.sceneNames();
 }
 
 // The values written under `key`, in order.
 std::vector<int> storeWrites(const RunResult& r, const std::string& key) {
     std::vector<int> values;
-    for (const auto& l : r.lines) {
-        if (l.value("ev", "") == "store" && l.value("key", "") == key) values.push_back(l["value"]);
+    for (const auto& [written, value] : r.storeWrites()) {
+        if (written == key) values.push_back(value);
     }
     return values;
 }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmar::test {
@@ -37,6 +38,22 @@ struct RunResult {
             if (level == "warn" || level == "error") found.push_back(l.value("text", ""));
         }
         return found;
+    }
+    std::vector<std::string> sceneNames() const {  // the trace's scene loads, in order
+        std::vector<std::string> names;
+        for (const auto& l : lines) {
+            if (l.is_object() && l.value("ev", "") == "scene") names.push_back(l.value("name", ""));
+        }
+        return names;
+    }
+    // The trace's store writes, in order: key and value.
+    std::vector<std::pair<std::string, int>> storeWrites() const {
+        std::vector<std::pair<std::string, int>> writes;
+        for (const auto& l : lines) {
+            if (!l.is_object() || l.value("ev", "") != "store") continue;
+            writes.emplace_back(l.value("key", ""), l.value("value", 0));
+        }
+        return writes;
     }
     const nlohmann::json* tree() const {  // the --dump-tree object
         for (const auto& l : lines) {
