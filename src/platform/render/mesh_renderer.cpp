@@ -9,6 +9,7 @@ namespace velmar {
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
     t.field("material", &MeshRenderer::material_);
     t.field("castShadows", &MeshRenderer::castShadows_);
+    t.field("contactShadow", &MeshRenderer::contactShadow_);
 }
 
 void MeshRenderer::onAttach() {

@@ -2,8 +2,10 @@
 // behaviour is enabled and the object active. With no material (or one the library no
 // longer has) it draws in plain white.
 //
-// Scene fields: "material" (a material name of content/materials.json, or null) and
-// "castShadows" (default true).
+// Scene fields: "material" (a material name of content/materials.json, or null),
+// "castShadows" (default true) and "contactShadow" (default false: the soft shadow of
+// ambient light that a car body puts on the ground under and around it, drawn where
+// the quality level has shadows).
 #pragma once
 
 #include "platform/core/component.h"
@@ -21,12 +23,15 @@ public:
     void setMaterial(Material* material) { material_ = Handle<Material>(material); }
     bool castShadows() const { return castShadows_; }
     void setCastShadows(bool cast) { castShadows_ = cast; }
+    bool contactShadow() const { return contactShadow_; }
+    void setContactShadow(bool on) { contactShadow_ = on; }
 
     void onAttach() override;  // makes sure the world collects frames
 
 private:
     Handle<Material> material_;
     bool castShadows_ = true;
+    bool contactShadow_ = false;
 };
 
 }  // namespace velmar

@@ -2,6 +2,7 @@
 #include "platform/render/render_components.h"
 
 #include "platform/render/camera.h"
+#include "platform/render/car_body.h"
 #include "platform/render/fog_settings.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
@@ -17,6 +18,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<MotionBlur>("MotionBlur");
     registry.add<ParticleEffect>("ParticleEffect");
     registry.add<FogSettings>("FogSettings");
+    registry.add<CarBody>("CarBody");
 }
 
 }  // namespace velmar

@@ -1,5 +1,5 @@
 // Registration of the render module's component types, so scene files can name them:
-// Camera, MeshFilter, MeshRenderer, MotionBlur, ParticleEffect, FogSettings.
+// Camera, MeshFilter, MeshRenderer, MotionBlur, ParticleEffect, FogSettings, CarBody.
 #pragma once
 
 #include "platform/core/component_registry.h"

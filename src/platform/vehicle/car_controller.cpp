@@ -264,7 +264,11 @@ void CarController::onCollisionEnter(const Collision& collision) {
     impact.normal = Vec3(toLocal * Vec4(collision.normal, 0));
     impact.speed = collision.relativeSpeed;
     impact.randomness = deformationRandomness;
-    if (dentMesh(mesh->editableMesh(), impact, dent, random()) > 0) mesh->touch();
+    if (!dentScatterSeeded_) {
+        dentScatter_.seed(random().seedValue() ^ 0x64656e7473ull);  // no draw from the game's
+        dentScatterSeeded_ = true;
+    }
+    if (dentMesh(mesh->editableMesh(), impact, dent, dentScatter_) > 0) mesh->touch();
 }
 
 }  // namespace velmar

@@ -27,6 +27,7 @@
 #include <array>
 #include <memory>
 
+#include "platform/app/random.h"
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/handle.h"
@@ -122,6 +123,11 @@ private:
     DriveControls controls_;
     float steering_ = 0;
     bool stepped_ = false;  // a physics step ran since the vehicle was built
+    // The scatter of dents comes from a stream of its own, seeded from the game's seed,
+    // so how finely a body is meshed (one draw per moved vertex) never changes the
+    // draws the rest of the game makes.
+    Random dentScatter_;
+    bool dentScatterSeeded_ = false;
     int stepHook_ = 0;
     int wheelHook_ = 0;
 };
