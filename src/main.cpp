@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "ads/ads_components.h"
 #include "crash/crash_components.h"
 #include "garage/garage_components.h"
 #include "platform/core/component_registry.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     VelmarGame::registerCrashComponents(velmar::ComponentRegistry::global());
     VelmarGame::registerScreenComponents(velmar::ComponentRegistry::global());
     VelmarGame::registerGarageComponents(velmar::ComponentRegistry::global());
+    VelmarPkg::registerAdsComponents(velmar::ComponentRegistry::global());
     velmar::Engine engine;
     return engine.run(std::get<velmar::RunOptions>(parsed));
 }

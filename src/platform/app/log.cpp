@@ -19,6 +19,7 @@ void plainSink(Level level, std::string_view text) {
 struct State {
     Sink sink;
     Level minimum = Level::Info;
+    bool enabled = true;
 };
 
 State& state() {
@@ -40,7 +41,7 @@ std::string_view levelName(Level level) {
 
 void write(Level level, std::string_view text) {
     std::lock_guard lock(sinkMutex());
-    if (static_cast<int>(level) < static_cast<int>(state().minimum)) return;
+    if (!state().enabled || static_cast<int>(level) < static_cast<int>(state().minimum)) return;
     if (state().sink) {
         state().sink(level, text);
     } else {
@@ -56,6 +57,16 @@ void setSink(Sink sink) {
 void setMinimumLevel(Level level) {
     std::lock_guard lock(sinkMutex());
     state().minimum = level;
+}
+
+void setEnabled(bool enabled) {
+    std::lock_guard lock(sinkMutex());
+    state().enabled = enabled;
+}
+
+bool isEnabled() {
+    std::lock_guard lock(sinkMutex());
+    return state().enabled;
 }
 
 Capture::Capture() {

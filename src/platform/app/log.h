@@ -21,6 +21,9 @@ using Sink = std::function<void(Level, std::string_view text)>;
 void write(Level level, std::string_view text);  // to the current sink
 void setSink(Sink sink);                         // null restores the plain stderr sink
 void setMinimumLevel(Level level);               // lines below it are dropped (default Info)
+// The game may switch its log off altogether (every line dropped) and on again.
+void setEnabled(bool enabled);
+bool isEnabled();
 
 inline void debug(std::string_view text) { write(Level::Debug, text); }
 inline void info(std::string_view text) { write(Level::Info, text); }

@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "platform/ads_sdk/simulated_ads_settings.h"
+#include "platform/analytics_sdk/local_analytics.h"
+
 namespace velmar {
 
 namespace {
@@ -54,9 +57,25 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
     app.add_option("--seed", o.seed, "Random seed");
     app.add_option("--memory-mb", o.memoryMb, "System memory reported to the game, in MB")
         ->check(CLI::PositiveNumber);
-    app.add_option("--ads", o.ads, "Simulated ad network: fill, latency, watch behaviour");
+    app.add_option("--ads", o.ads,
+                   "Simulated ad network, e.g. fill=1,latency=0.5,watch=full (keys: fill, "
+                   "latency, init, length, watch, display, click)")
+        ->type_name("SPEC")
+        ->check(
+            [](const std::string& text) {
+                std::string error;
+                return ads::parseAdsSpec(text, error) ? std::string() : error;
+            },
+            "SPEC");
     app.add_option("--analytics", o.analytics,
-                   "Local analytics service: e.g. a failed dependency check");
+                   "Local analytics service, e.g. deps=missing (keys: deps, check)")
+        ->type_name("SPEC")
+        ->check(
+            [](const std::string& text) {
+                std::string error;
+                return analytics::parseAnalyticsSpec(text, error) ? std::string() : error;
+            },
+            "SPEC");
     app.add_option("--screenshot", o.screenshot,
                    "Write a PNG of the last frame (headless runs draw only that one)");
     app.add_flag("--fullscreen", o.fullscreen, "Start covering the whole screen (F11 toggles)");

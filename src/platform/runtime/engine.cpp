@@ -8,11 +8,15 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/ads_sdk/ad_card.h"
+#include "platform/ads_sdk/simulated_ad_network.h"
+#include "platform/analytics_sdk/local_analytics.h"
 #include "platform/app/app_services.h"
 #include "platform/app/log.h"
 #include "platform/app/random.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
+#include "platform/core/main_thread_queue.h"
 #include "platform/core/world.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_framebuffer.h"
@@ -70,6 +74,10 @@ struct Engine::Parts {
     std::optional<InputScript> script;
     Trace trace;
     std::string scriptError;
+    // The two SDKs' local stand-ins, and the simulated network's full-screen ad.
+    std::unique_ptr<ads::SimulatedAdNetwork> adNetwork;
+    std::unique_ptr<ads::AdCard> adCard;
+    std::unique_ptr<analytics::LocalAnalytics> analytics;
 };
 
 Engine::Engine() : parts_(std::make_unique<Parts>()) {}
@@ -82,6 +90,16 @@ Engine::~Engine() {
     for (auto& root : roots) {
         if (GameObject* o = root.get()) p.world.destroyImmediate(o);
     }
+    // The SDKs' threads stop before the trace their reports go to; what they handed to
+    // the main thread and was not run yet is dropped with them.
+    if (p.window) p.window->setOverlay(nullptr);
+    if (p.offscreenDrawer) p.offscreenDrawer->setOverlay(nullptr);
+    ads::setCurrentAdNetwork(nullptr);
+    analytics::setCurrentAnalytics(nullptr);
+    p.adCard.reset();
+    p.adNetwork.reset();
+    p.analytics.reset();
+    mainThreadQueue().clear();
     // Then the drawing and sound back ends, with the GL context they were made in.
     p.offscreenDrawer.reset();
     p.offscreenTarget.reset();
@@ -200,12 +218,15 @@ int Engine::run(const RunOptions& options) {
         });
     }
 
-    // --- Later features: accepted now so scripts and shortcuts keep working.
-    if (!options.ads.empty())
-        log::warn("--ads: the simulated ad network is not available in this build yet; ignored");
-    if (!options.analytics.empty())
-        log::warn("--analytics: the local analytics service is not available in this build yet; "
-                  "ignored");
+    // --- The SDKs' behaviour (the command line has checked both specs already).
+    std::string specError;
+    auto adsSettings = ads::parseAdsSpec(options.ads, specError);
+    auto analyticsSettings = analytics::parseAnalyticsSpec(options.analytics, specError);
+    if (!adsSettings || !analyticsSettings) {
+        std::fprintf(stderr, "velmar: %s %s\n", adsSettings ? "--analytics:" : "--ads:",
+                     specError.c_str());
+        return 2;
+    }
     // A screenshot that could not be written would only be found out after the whole run.
     if (!options.screenshot.empty()) {
         if (auto problem = screenshotPathProblem(options.screenshot)) {
@@ -317,6 +338,30 @@ int Engine::run(const RunOptions& options) {
         }
     }
 
+    // --- The SDKs: a simulated ad network and a local analytics service. Headless runs
+    // move their clocks with the frames, so they replay exactly; windowed runs let them
+    // keep real time on their own threads. Neither starts a thread before it is used.
+    {
+        const TimedWorker::Clock clock =
+            options.headless ? TimedWorker::Clock::Virtual : TimedWorker::Clock::Real;
+        mainThreadQueue().clear();
+        p.adNetwork = std::make_unique<ads::SimulatedAdNetwork>(
+            *adsSettings, clock, options.seed.value_or(Random::kDefaultSeed));
+        p.analytics = std::make_unique<analytics::LocalAnalytics>(
+            dataDir, analytics::AnalyticsApp{"velmar", services().identifier()}, *analyticsSettings,
+            clock);
+        if (options.trace) {
+            p.adNetwork->setTraceSink(
+                [&p](nlohmann::ordered_json fields) { p.trace.emit("ad", std::move(fields)); });
+            p.analytics->setTraceSink([&p](std::string_view name, const nlohmann::ordered_json& params) {
+                p.trace.emit("analytics", nlohmann::ordered_json{{"name", name}, {"params", params}});
+            });
+        }
+        p.adCard = std::make_unique<ads::AdCard>(*p.adNetwork);
+        ads::setCurrentAdNetwork(p.adNetwork.get());
+        analytics::setCurrentAnalytics(p.analytics.get());
+    }
+
     // --- Scripted input.
     if (!options.inputFile.empty()) {
         auto parsed = InputScript::load(options.inputFile);
@@ -335,6 +380,13 @@ int Engine::run(const RunOptions& options) {
         p.script->attach(world, input(), eventSystem(),
                          [&p](const std::string& err) { p.scriptError = err; });
     }
+    // The SDKs catch up with the frame's time (headless), then what they reported is
+    // handed to the game, before anything of the frame runs.
+    world.addHook(FramePhase::Input, [&p](World& w) {
+        p.adNetwork->advanceTo(w.time().realTime());
+        p.analytics->advanceTo(w.time().realTime());
+    });
+    mainThreadQueue().attach(world);
     world.addHook(FramePhase::EndOfFrame, [&p](World&) { p.store->commit(); });
 
     // --- Drawing. A windowed run draws every frame in its window. A headless run that
@@ -356,6 +408,7 @@ int Engine::run(const RunOptions& options) {
                          error.c_str());
             return 1;
         }
+        p.window->setOverlay(p.adCard.get());
     } else if (!options.screenshot.empty()) {
         std::string error;
         p.offscreen = GlContext::createOffscreen(drawSize.width, drawSize.height, error);
@@ -376,6 +429,7 @@ int Engine::run(const RunOptions& options) {
             return 1;
         }
         p.offscreenDrawer->setSize(drawSize);
+        p.offscreenDrawer->setOverlay(p.adCard.get());
     }
 
     // --- The first scene.

@@ -11,6 +11,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/gl_ui_renderer.h"
+#include "platform/ui/screen_overlay.h"
 #include "platform/ui/ui_system.h"
 
 namespace velmar {
@@ -48,6 +49,13 @@ void FrameDrawer::setSize(WindowSize pixels) {
 
 void FrameDrawer::drawInterface() {
     interface_->draw(world_.extension<UiSystem>().lastFrame(), size_.width, size_.height);
+    drawOverlay();
+}
+
+void FrameDrawer::drawOverlay() {
+    if (!overlay_ || !overlay_->showing()) return;
+    Vec2 screen{static_cast<float>(size_.width), static_cast<float>(size_.height)};
+    interface_->draw(overlay_->frame(screen), size_.width, size_.height);
 }
 
 void FrameDrawer::redraw() {
@@ -55,6 +63,7 @@ void FrameDrawer::redraw() {
     UiFrame frame =
         collectUi(world_, Vec2{static_cast<float>(size_.width), static_cast<float>(size_.height)});
     interface_->draw(frame, size_.width, size_.height);
+    drawOverlay();
 }
 
 std::optional<std::string> FrameDrawer::writeScreenshot(const fs::path& path) const {

@@ -19,6 +19,7 @@ namespace velmar {
 class World;
 class GlRenderer;
 class GlUiRenderer;
+class ScreenOverlay;
 
 class FrameDrawer {
 public:
@@ -30,9 +31,12 @@ public:
     FrameDrawer& operator=(const FrameDrawer&) = delete;
 
     void setSize(WindowSize pixels);  // the drawable size: viewport and interface size
+    // Drawn over the interface while it shows (a full-screen ad); null for none.
+    void setOverlay(const ScreenOverlay* overlay) { overlay_ = overlay; }
     WindowSize size() const { return size_; }
 
-    // The interface of the frame the world just ran, over the scene it drew.
+    // The interface of the frame the world just ran, over the scene it drew (and the
+    // overlay over both).
     void drawInterface();
     // The scene and interface of the world as it stands now, whether or not the world's
     // frames are being drawn.
@@ -48,6 +52,9 @@ private:
     std::unique_ptr<GlUiRenderer> interface_;
     WindowSize size_{1280, 720};
     bool installed_ = false;
+    const ScreenOverlay* overlay_ = nullptr;
+
+    void drawOverlay();
 };
 
 // Why a screenshot could not be written to `path`, checked before a run begins so a

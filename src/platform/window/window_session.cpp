@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/pointer_router.h"
+#include "platform/ui/screen_overlay.h"
 #include "platform/window/sdl_input.h"
 
 namespace velmar {
@@ -80,7 +81,42 @@ bool WindowSession::pumpEvents() {
     return open;
 }
 
+void WindowSession::setOverlay(ScreenOverlay* overlay) {
+    overlay_ = overlay;
+    drawer_->setOverlay(overlay);
+}
+
+bool WindowSession::overlayTakes(const SDL_Event& event) {
+    if (!overlay_ || !overlay_->showing()) return false;
+    WindowSize pixels = drawer_->size();
+    Vec2 screen{static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat) overlay_->backPressed();
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            // A touch also arrives as a finger; the mouse copy of it is left out.
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+                overlay_->pointerPressed(Vec2(event.button.x, event.button.y) * window_->pointerScale(),
+                                         screen);
+            }
+            return true;
+        case SDL_FINGERDOWN:
+            overlay_->pointerPressed(Vec2(event.tfinger.x, event.tfinger.y) * screen, screen);
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
+                overlay_->backPressed();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool WindowSession::handle(const SDL_Event& event) {
+    if (overlayTakes(event)) return true;
     switch (event.type) {
         case SDL_QUIT:
             return false;

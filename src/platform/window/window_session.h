@@ -7,6 +7,9 @@
 // drawing and interface to the window's pixels, draws the interface over the scene,
 // presents the frame and waits until the next is due.
 // Closing the window ends the run; F11 toggles desktop fullscreen.
+// While an overlay shows (a full-screen ad), it is drawn over the interface and the
+// presses go to it: the pointer, Esc and the pad's B and Back buttons. Releases still
+// reach the game, so nothing held when the overlay came stays held.
 #pragma once
 
 #include <SDL.h>
@@ -25,6 +28,7 @@ namespace velmar {
 
 class World;
 class SdlInput;
+class ScreenOverlay;
 
 class WindowSession {
 public:
@@ -41,6 +45,10 @@ public:
     void endFrame();    // after it: interface drawn over the scene, frame presented
     void pace();        // waits (sleeping, never spinning long) until the next frame is due
 
+    // Something drawn over the game that takes the presses while it shows (a full-screen
+    // ad); null for none. It must outlive the session or be unset first.
+    void setOverlay(ScreenOverlay* overlay);
+
     // The world as it stands now, drawn again and written as a PNG of the drawable size.
     std::optional<std::string> screenshot(const std::filesystem::path& path);
 
@@ -50,6 +58,7 @@ public:
 private:
     explicit WindowSession(World& world);
     bool handle(const SDL_Event& event);  // false for a close
+    bool overlayTakes(const SDL_Event& event);  // a press the overlay takes from the game
     void applySettings();
     void updateSizes();
     void repace(int targetFrameRate);  // the pacer's period from the settings in force
@@ -63,6 +72,7 @@ private:
     int refreshRate_ = 0;
     int swapInterval_ = 0;  // in force: 0 when vertical sync is off or refused
     bool soundDevice_ = false;
+    ScreenOverlay* overlay_ = nullptr;
 };
 
 }  // namespace velmar
