@@ -26,6 +26,10 @@ double TimedWorker::now() const {
 }
 
 bool TimedWorker::dueLocked() const {
+    // On the virtual clock nothing runs between two moves, not even a job due at the
+    // clock's time: what a caller scheduled after a move waits for the next one, so the
+    // caller's thread and the worker never race over what is done by when.
+    if (clock_ == Clock::Virtual && !advancing_) return false;
     return !jobs_.empty() && jobs_.top().due <= nowLocked();
 }
 
@@ -47,8 +51,10 @@ void TimedWorker::advanceTo(double seconds) {
     std::unique_lock lock(mutex_);
     virtualNow_ = std::max(virtualNow_, seconds);
     if (!thread_.joinable()) return;  // nothing was ever scheduled
+    advancing_ = true;
     wake_.notify_all();
     settled_.wait(lock, [this] { return stop_ || (!running_ && !dueLocked()); });
+    advancing_ = false;
 }
 
 bool TimedWorker::onWorkerThread() const {

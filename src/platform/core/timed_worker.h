@@ -9,11 +9,13 @@
 // Two clocks:
 // - Real: seconds of the steady clock since the worker was made. The thread sleeps until
 //   the next job is due. Windowed runs use it.
-// - Virtual: the clock stands still until advanceTo() moves it. advanceTo(t) lets the
-//   thread run every job due by t, jobs those jobs schedule for times up to t included,
-//   and returns only when it has, so the caller knows all of them are done. Headless
-//   runs move it to the frame's time at the start of each frame: the jobs still run on
-//   the worker thread, but a run plays the same way every time.
+// - Virtual: the clock stands still until advanceTo() moves it, and jobs run only while
+//   it moves. advanceTo(t) lets the thread run every job due by t, jobs those jobs
+//   schedule for times up to t included, and returns only when it has, so the caller
+//   knows all of them are done; a job scheduled between two moves waits for the next
+//   one, even if it is due at the clock's time. Headless runs move it to the frame's time
+//   at the start of each frame: the jobs still run on the worker thread, but a run plays
+//   the same way every time.
 //
 // The thread starts with the first job, so a worker nobody uses costs nothing. The
 // destructor stops it; jobs not yet due then never run.
@@ -80,7 +82,8 @@ private:
     std::priority_queue<Entry, std::vector<Entry>, Later> jobs_;
     std::uint64_t nextOrder_ = 0;
     double virtualNow_ = 0;
-    bool running_ = false;  // a job is executing on the worker now
+    bool advancing_ = false;  // virtual clock: advanceTo is letting jobs run
+    bool running_ = false;    // a job is executing on the worker now
     bool stop_ = false;
     std::thread thread_;
     std::thread::id threadId_;
