@@ -32,6 +32,14 @@ void browseTo(GarageWorld& w, Garage& g, int car) {
     }
 }
 
+// A garage opened on `stored` and browsed to `car`.
+Garage openAt(GarageWorld& w, int car, const Stored& stored = {}) {
+    Garage g = openGarage(w, stored);
+    w.frames(1);
+    browseTo(w, g, car);
+    return g;
+}
+
 TEST(GarageSetUp, OpensOnTheFirstCarWithTheStartingCoinsWrittenOnce) {
     struct Case {
         const char* what;
@@ -145,9 +153,7 @@ TEST(GarageBrowsing, ALockedCarShowsItsPriceAnOwnedOneItsDesignButtons) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GarageWorld w;
-        Garage g = openGarage(w, c.stored);
-        w.frames(1);
-        browseTo(w, g, c.car);
+        Garage g = openAt(w, c.car, c.stored);
         EXPECT_EQ(g.buy->activeSelf(), c.buy);
         EXPECT_EQ(g.design->activeSelf(), c.design);
         EXPECT_EQ(g.price->text(), std::to_string(kCarPrice[static_cast<std::size_t>(c.car)]));
@@ -173,9 +179,7 @@ TEST(GarageBuying, EnoughCoinsBuyTheCarShortCoinsShakeTheLockAndStoreNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GarageWorld w;
-        Garage g = openGarage(w, c.stored);
-        w.frames(1);
-        browseTo(w, g, c.car);
+        Garage g = openAt(w, c.car, c.stored);
         const std::string key = std::to_string(c.car) + "UnlockCar";
         const velmar::Vec3 rest = g.buyLock->transform().localPosition();
         g.manager->BuyCar();
@@ -207,9 +211,7 @@ TEST(GarageBuying, EnoughCoinsBuyTheCarShortCoinsShakeTheLockAndStoreNothing) {
 
 TEST(GarageBuying, QuickPressesWithShortCoinsNeverWalkTheLockOffItsPlace) {
     GarageWorld w;
-    Garage g = openGarage(w, {{"TotalEarning", 10}});
-    w.frames(1);
-    browseTo(w, g, 3);
+    Garage g = openAt(w, 3, {{"TotalEarning", 10}});
     const velmar::Vec3 rest = g.buyLock->transform().localPosition();
     for (int press = 0; press < 5; ++press) {
         g.manager->BuyCar();
@@ -239,9 +241,7 @@ TEST(GaragePalettes, TheLocksShowWhatTheCarOnShowHasNotBought) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GarageWorld w;
-        Garage g = openGarage(w, c.stored);
-        w.frames(1);
-        browseTo(w, g, c.car);
+        Garage g = openAt(w, c.car, c.stored);
         w.press(g.paintTab);
         g.manager->HandlePallet("show");
         EXPECT_EQ(g.manager->pallet.get(), g.paint);
@@ -298,9 +298,7 @@ TEST(GaragePalettes, ATabThatNamesNoPaletteOpensNothing) {
 
 TEST(GaragePalettes, LocksFollowTheCarWhileThePaletteStaysOpen) {
     GarageWorld w;
-    Garage g = openGarage(w, {{"2UnlockCar", 1}, {"3UnlockCar", 1}});
-    w.frames(1);
-    browseTo(w, g, 3);
+    Garage g = openAt(w, 3, {{"2UnlockCar", 1}, {"3UnlockCar", 1}});
     w.press(g.paintTab);
     g.manager->HandlePallet("show");
     EXPECT_EQ(g.lockedSlots(g.paint), (std::vector<int>{4, 5, 6, 7}));
@@ -311,9 +309,7 @@ TEST(GaragePalettes, LocksFollowTheCarWhileThePaletteStaysOpen) {
 
 TEST(GaragePaint, ASlotTintsBothMaterialsOfTheCarOnShowOverAThirdOfASecond) {
     GarageWorld w;
-    Garage g = openGarage(w, {{"1UnlockCar", 1}});
-    w.frames(1);
-    browseTo(w, g, 1);
+    Garage g = openAt(w, 1, {{"1UnlockCar", 1}});
     w.press(g.paintTab);
     g.manager->HandlePallet("show");
     w.frames(1);
@@ -350,9 +346,7 @@ TEST(GaragePaint, ALockBuysItsSlotWithEnoughCoinsAndDoesNothingOtherwise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GarageWorld w;
-        Garage g = openGarage(w, {{"3UnlockCar", 1}, {"TotalEarning", c.coins}});
-        w.frames(1);
-        browseTo(w, g, 3);
+        Garage g = openAt(w, 3, {{"3UnlockCar", 1}, {"TotalEarning", c.coins}});
         w.press(g.paintTab);
         g.manager->HandlePallet("show");
         w.frames(1);
@@ -430,9 +424,7 @@ TEST(GarageLeaving, DriveOpensCrashModesLevelSelectionWhicheverModeWasPicked) {
         GarageWorld w;
         GlobalValues::selectedMode = mode;
         GlobalValues::sceneName = "StuntGamePlay";
-        Garage g = openGarage(w, {{"1UnlockCar", 1}});
-        w.frames(1);
-        browseTo(w, g, 1);
+        Garage g = openAt(w, 1, {{"1UnlockCar", 1}});
         g.manager->Drive();
         EXPECT_EQ(GlobalValues::selectedMode, GameModes::Crash);
         // A stunt level's result screen would otherwise send a crash win back to stunts.
