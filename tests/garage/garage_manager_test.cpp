@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "garage/garage_fixture.h"
+#include "platform/app/app_services.h"
 #include "platform/app/log.h"
 #include "platform/core/transform.h"
 #include "platform/ui/image.h"
@@ -419,7 +420,7 @@ TEST(GarageLeaving, ACarOnlyLookedAtLeavesTheLastOwnedCarShownAsTheOneDriven) {
     }
 }
 
-TEST(GarageLeaving, DriveOpensCrashModesLevelSelectionWhicheverModeWasPicked) {
+TEST(GarageLeaving, DriveOpensCrashModesLevelSelectionWhicheverModeWasPickedAndExitQuits) {
     for (int mode : {GameModes::Stunt, GameModes::Free}) {
         GarageWorld w;
         GlobalValues::selectedMode = mode;
@@ -432,6 +433,9 @@ TEST(GarageLeaving, DriveOpensCrashModesLevelSelectionWhicheverModeWasPicked) {
         w.untilReal(w.now() + 0.25);
         EXPECT_EQ(w.scene(), "LevelSelection");
         EXPECT_EQ(GlobalValues::selectedCar, 1);
+        EXPECT_FALSE(velmar::services().quitRequested());
+        g.manager->Exit();
+        EXPECT_TRUE(velmar::services().quitRequested());
     }
 }
 
