@@ -3,10 +3,12 @@
 #   ./test.sh             the suite
 #   ./test.sh --sanitize  the suite again, built with address and undefined-behaviour sanitizers
 #   ./test.sh --fuzz [S]  every fuzz target for S seconds each (default 60), seeded from fuzz/seeds
+#   ./test.sh --release   Release builds (-O3) with g++ and with clang, as packagers build
+# Our own runs treat compiler warnings as errors (VELMAR_WERROR); a player's build does not.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}  # test jobs: as many as build jobs
 
 # The drawn tests (window, screenshots, GL renderers) need a display: where there is
 # none, the suite runs on a virtual X server. Sound goes to SDL's silent driver.
@@ -19,14 +21,26 @@ with_display() {
 }
 export SDL_AUDIODRIVER=dummy
 
+# configure DIR [CMAKE ARGS...]: a build directory with warnings as errors, configured the
+# first time (or turned to warnings as errors if an earlier run configured it without).
+configure() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" -G Ninja -DVELMAR_WERROR=ON "$@"
+    elif ! grep -q '^VELMAR_WERROR:BOOL=ON' "$dir/CMakeCache.txt"; then
+        cmake -S . -B "$dir" -DVELMAR_WERROR=ON >/dev/null
+    fi
+}
+
 case "${1:-}" in
     "")
+        configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         cmake --build build
         with_display ctest --test-dir build --output-on-failure -j "$jobs"
         ;;
     --sanitize)
-        [ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-            -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
+        configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
         cmake --build build-asan
         # Leaks inside the system's OpenGL, X11 and SDL libraries are theirs, not ours;
         # tests/lsan.supp names those libraries and nothing else.
@@ -36,8 +50,8 @@ case "${1:-}" in
         ;;
     --fuzz)
         seconds=${2:-60}
-        [ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_FUZZ=ON -DVELMAR_TESTS=OFF -DVELMAR_BENCH=OFF
+        CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_FUZZ=ON \
+            -DVELMAR_TESTS=OFF -DVELMAR_BENCH=OFF
         cmake --build build-fuzz --target fuzzers
         for target in build-fuzz/fuzz/*_fuzz; do
             name=$(basename "$target" _fuzz)
@@ -55,8 +69,17 @@ case "${1:-}" in
         done
         echo "fuzz: every target ran clean"
         ;;
+    --release)
+        # What a packager runs (cmake -DCMAKE_BUILD_TYPE=Release), with both compilers;
+        # built, not run: the suite runs on the default build.
+        CXX=g++ configure build-release -DCMAKE_BUILD_TYPE=Release
+        cmake --build build-release
+        CXX=clang++ configure build-release-clang -DCMAKE_BUILD_TYPE=Release
+        cmake --build build-release-clang
+        echo "release: g++ and clang built clean"
+        ;;
     *)
-        echo "usage: ./test.sh [--sanitize | --fuzz [SECONDS]]" >&2
+        echo "usage: ./test.sh [--sanitize | --fuzz [SECONDS] | --release]" >&2
         exit 2
         ;;
 esac

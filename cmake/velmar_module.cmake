@@ -1,6 +1,19 @@
-# Warnings are errors for our own code only; third-party headers are included as
-# system headers so their warnings never break the build.
-set(VELMAR_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# Warnings for our own code only; third-party headers are included as system headers so
+# their warnings never reach us. VELMAR_WERROR makes them errors: the project's own test
+# runs (./test.sh, CI) turn it on, so a new warning fails there, while a packager's or a
+# player's build with another compiler still builds.
+option(VELMAR_WERROR "Treat compiler warnings in our own code as errors" OFF)
+set(VELMAR_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(VELMAR_WERROR)
+  list(APPEND VELMAR_WARNINGS -Werror)
+endif()
+# g++ 12 warns falsely about overlapping copies (-Wrestrict) wherever it inlines
+# `"text" + std::string(...)` at -O3, the Release level (GCC bug 105329). Off for that
+# compiler at that level only; every other build keeps the warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VELMAR_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 
 # velmar_module(NAME DIR [DEPS ...]): one static library per folder of src/.
 # Every .cpp in the folder belongs to it, so adding a file pair needs no CMake edit.

@@ -378,8 +378,8 @@ TEST_F(Lifecycle, FrameRunsItsPhasesInOrder) {
                                                          {FramePhase::Tweens, "tweens"},
                                                          {FramePhase::FixedStep, "fixedStep"},
                                                          {FramePhase::Input, "input"}};
-    for (auto [phase, line] : phases) {
-        world.addHook(phase, [line](World&) { note(line); });
+    for (const auto& [phase, line] : phases) {
+        world.addHook(phase, [text = line](World&) { note(text); });
     }
     world.runFrame(0.02);
     EXPECT_EQ(takeJournal(), (Lines{"input", "R.start", "D.start", "R.fixedUpdate", "fixedStep",

@@ -60,7 +60,9 @@ TEST(PlayerBreakUp, BodyPiecesDropOnGameTimeAndTheSoundsFadeOnRealTime) {
     CrashWorld s;
     CarRig& car = s.car();
     GameObject* endShot = car.vCams->child(2);
-    auto [hitGame, hitReal] = hitHurdle(s);
+    // Named copies: clang 14 cannot capture structured bindings in lambdas.
+    const auto hit = hitHurdle(s);
+    const double hitGame = hit.first, hitReal = hit.second;
     Vec3 shotAt = endShot->transform().position();
     EXPECT_EQ(endShot->parent(), nullptr);
     EXPECT_TRUE(endShot->activeSelf());
