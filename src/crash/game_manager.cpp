@@ -41,10 +41,6 @@ bool levelTypeEasesLayers(const std::string& type) {
     return type == "chain" || type == "barrier";
 }
 
-void setActive(const velmar::Handle<GameObject>& object, bool active) {
-    if (GameObject* o = object.get()) o->setActive(active);
-}
-
 // Content errors of the scene are reported once, by what is missing.
 void contentError(const std::string& what) {
     velmar::log::error("GameManager: " + what);
@@ -234,7 +230,7 @@ void GameManager::StartGame() {
 }
 
 void GameManager::HandleCinematic(bool isCinematic) {
-    setActive(cinematicCamera, isCinematic);
+    velmar::setActive(cinematicCamera, isCinematic);
     if (velmar::Camera* cam = mainCam.get()) cam->setEnabled(!isCinematic);
 }
 
@@ -257,7 +253,7 @@ void GameManager::PlayCrashSound(const velmar::Impact& impact) {
 // ---- scene switching ------------------------------------------------------------------
 
 void GameManager::SwitchScene(std::string id) {
-    setActive(loading, true);
+    velmar::setActive(loading, true);
     startSequence(SwitchNow(std::move(id)));
 }
 
@@ -283,12 +279,12 @@ void GameManager::OnPlayerHit(bool isHitWithHurdle) {
     isGameFinish = true;
     GlobalValues::hitCount += 1;
     GlobalValues::isMakeHurdleEasy = true;
-    setActive(lvlVCamTriggers, gameLvl.lvlType == "chain");
+    velmar::setActive(lvlVCamTriggers, gameLvl.lvlType == "chain");
     if (isHitWithHurdle) {
-        setActive(brokenMirrorImg, true);
+        velmar::setActive(brokenMirrorImg, true);
         isPlayerHit = true;
     } else {
-        setActive(fireworks, true);
+        velmar::setActive(fireworks, true);
     }
     HandleCinematic(true);
     if (velmar::Canvas* c = driveCanvas.get()) c->setEnabled(false);
@@ -317,7 +313,7 @@ velmar::Sequence GameManager::FinalScreen() {
         GlobalValues::hitCount = 0;
         LoadInBackground(kResultScene);
     } else {
-        setActive(changeCarPanel, true);
+        velmar::setActive(changeCarPanel, true);
     }
 }
 

@@ -33,10 +33,6 @@ constexpr float kDragOnDemand = 1.5f;    // HandleDrag
 constexpr float kDragOnRelease = 0.05f;  // touch released
 constexpr float kPiecePush = 700;        // N for one physics step, sideways
 
-void setActive(const velmar::Handle<GameObject>& object, bool active) {
-    if (GameObject* o = object.get()) o->setActive(active);
-}
-
 }  // namespace
 
 void Player::reflect(velmar::TypeBuilder<Player>& t) {
@@ -105,8 +101,8 @@ void Player::ApplyNos() {
     if (velmar::Rigidbody* body = _rigidbody.get()) {
         body->setVelocity(transform().forward() * kNosSpeed);
     }
-    setActive(nosEffect, true);
-    setActive(backLightTrails, true);
+    velmar::setActive(nosEffect, true);
+    velmar::setActive(backLightTrails, true);
 }
 
 void Player::ResetNos() {
@@ -121,8 +117,8 @@ void Player::ResetNos() {
         }
         gm->isApplyingNos = false;
     }
-    setActive(nosEffect, false);
-    setActive(backLightTrails, false);
+    velmar::setActive(nosEffect, false);
+    velmar::setActive(backLightTrails, false);
 }
 
 void Player::HandleDrag() {

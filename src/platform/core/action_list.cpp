@@ -6,7 +6,7 @@ namespace velmar {
 
 void Action::invoke() const {
     if (!control) {
-        if (GameObject* o = target.get()) o->setActive(arg.b);
+        setActive(target, arg.b);
         return;
     }
     if (Component* c = component.get()) control->invoke(*c, arg);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
 
@@ -119,6 +120,12 @@ T* GameObject::getComponentInChildren(bool includeInactive) const {
         if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
     }
     return nullptr;
+}
+
+// Shows or hides the object a handle names; an empty handle or a destroyed object is
+// skipped (a scene field a level leaves unset, a piece already gone).
+inline void setActive(const Handle<GameObject>& object, bool active) {
+    if (GameObject* o = object.get()) o->setActive(active);
 }
 
 }  // namespace velmar

@@ -1,13 +1,14 @@
 #include "platform/input/input_script.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <set>
+#include <span>
 
+#include "platform/app/text_file.h"
 #include "platform/core/handle.h"
 #include "platform/core/world.h"
 #include "platform/input/control_presser.h"
@@ -33,25 +34,6 @@ std::string number(double v) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
-}
-
-constexpr std::string_view kActions[] = {"key",   "click", "press", "release",
-                                         "touch", "pad",   "axis"};
-constexpr std::string_view kOtherFields[] = {"t", "down", "x", "y", "dx", "dy", "value"};
-
-bool isAction(std::string_view k) {
-    for (auto a : kActions) {
-        if (a == k) return true;
-    }
-    return false;
-}
-
-bool isKnownField(std::string_view k) {
-    if (isAction(k)) return true;
-    for (auto f : kOtherFields) {
-        if (f == k) return true;
-    }
-    return false;
 }
 
 // Thrown inside one line's check; parse() turns it into "file:line: text".
@@ -129,131 +111,177 @@ struct ParseState {
     bool touchDown = false;
 };
 
+// What one action's reader is given: the whole line, the action's own value, the line
+// being filled in and what the lines before it left.
+struct ActionInput {
+    const json& line;
+    std::string_view action;
+    const json& value;
+    ScriptLine& out;
+    ParseState& state;
+};
+
+bool downField(const json& j) {
+    auto down = j.find("down");
+    if (down == j.end() || !down->is_boolean()) fail("expected \"down\": true or false");
+    return down->get<bool>();
+}
+
+// A name from one of Input's name lists, in its canonical spelling.
+std::string canonicalName(const json& value, std::optional<int> (*indexOf)(std::string_view),
+                          std::span<const std::string_view> (*names)(), const char* expected,
+                          const char* unknown) {
+    if (!value.is_string()) fail(expected);
+    const std::string& name = value.get_ref<const std::string&>();
+    std::optional<int> index = indexOf(name);
+    if (!index) fail(std::string(unknown) + " " + quote(name));
+    return std::string(names()[static_cast<std::size_t>(*index)]);
+}
+
+void readKey(ActionInput in) {
+    allowOnly(in.line, in.action, {"down"}, "\"key\"");
+    in.out.key = canonicalName(in.value, Input::keyIndex, Input::keyNames,
+                               "expected \"key\": a key name such as \"Up\" or \"Space\"",
+                               "unknown key");
+    in.out.down = downField(in.line);
+}
+
+void readPad(ActionInput in) {
+    allowOnly(in.line, in.action, {"down"}, "\"pad\"");
+    in.out.key = canonicalName(in.value, Input::gamepadButtonIndex, Input::gamepadButtonNames,
+                               "expected \"pad\": a gamepad button such as \"A\" or \"Start\"",
+                               "unknown gamepad button");
+    in.out.down = downField(in.line);
+}
+
+void readAxis(ActionInput in) {
+    allowOnly(in.line, in.action, {"value"}, "\"axis\"");
+    in.out.key =
+        canonicalName(in.value, Input::gamepadAxisIndex, Input::gamepadAxisNames,
+                      "expected \"axis\": a gamepad axis such as \"LeftX\" or \"RightTrigger\"",
+                      "unknown gamepad axis");
+    float lo = Input::gamepadAxisMin(*Input::gamepadAxisIndex(in.out.key));
+    std::string range = "within " + number(lo) + " and 1";
+    auto v = in.line.find("value");
+    double amount = v != in.line.end() && v->is_number() ? v->get<double>() : NAN;
+    if (!std::isfinite(amount)) fail("expected \"value\": a number " + range);
+    if (amount < lo || amount > 1) {
+        fail("\"value\" of " + quote(in.out.key) + " must be " + range + ", not " + number(amount));
+    }
+    in.out.amount = static_cast<float>(amount);
+}
+
+// The first touch: began (x, y), moved (dx, dy), ended or canceled, in that order.
+void readTouch(ActionInput in) {
+    const char* phases = "expected \"touch\": \"began\", \"moved\", \"ended\" or \"canceled\"";
+    if (!in.value.is_string()) fail(phases);
+    const std::string& phase = in.value.get_ref<const std::string&>();
+    std::string context = "\"touch\": " + quote(phase);
+    ParseState& ps = in.state;
+    if (phase == "began") {
+        in.out.phase = TouchPhase::Began;
+        allowOnly(in.line, in.action, {"x", "y"}, context);
+        in.out.value = Vec2(numberField(in.line, "x"), numberField(in.line, "y"));
+        if (ps.touchDown) fail("touch \"began\" while the touch is already down");
+        ps.touchDown = true;
+        return;
+    }
+    if (phase == "moved") {
+        in.out.phase = TouchPhase::Moved;
+        allowOnly(in.line, in.action, {"dx", "dy"}, context);
+        in.out.value = Vec2(numberField(in.line, "dx"), numberField(in.line, "dy"));
+    } else if (phase == "ended" || phase == "canceled") {
+        in.out.phase = phase == "ended" ? TouchPhase::Ended : TouchPhase::Canceled;
+        allowOnly(in.line, in.action, {}, context);
+    } else {
+        fail(phases);
+    }
+    if (!ps.touchDown) fail("touch " + quote(phase) + " with no touch down");
+    if (in.out.phase != TouchPhase::Moved) ps.touchDown = false;
+}
+
+// click, press, release: a control by object path.
+void readControl(ActionInput in) {
+    allowOnly(in.line, in.action, {}, quote(in.action));
+    if (!in.value.is_string() || in.value.get_ref<const std::string&>().empty()) {
+        fail("expected " + quote(in.action) + ": an object path such as \"Canvas/Panel/Button\"");
+    }
+    in.out.path = in.value.get<std::string>();
+    if (in.out.path.size() > InputScript::kMaxPathLength) {
+        fail("object path longer than " + std::to_string(InputScript::kMaxPathLength) +
+             " characters");
+    }
+}
+
+struct ActionSpec {
+    std::string_view name;                       // the line's key naming the action
+    ScriptLine::Action action;                   // what the line does
+    void (*read)(ActionInput);                   // checks the line and fills it in
+    std::initializer_list<std::string_view> fields;  // the other fields it may carry
+};
+
+// Every action a line may have, in the order the messages list them.
+const ActionSpec kActions[] = {
+    {"key", ScriptLine::Action::Key, readKey, {"down"}},
+    {"click", ScriptLine::Action::Click, readControl, {}},
+    {"press", ScriptLine::Action::Press, readControl, {}},
+    {"release", ScriptLine::Action::Release, readControl, {}},
+    {"touch", ScriptLine::Action::Touch, readTouch, {"x", "y", "dx", "dy"}},
+    {"pad", ScriptLine::Action::Pad, readPad, {"down"}},
+    {"axis", ScriptLine::Action::Axis, readAxis, {"value"}},
+};
+
+bool isKnownField(std::string_view k) {
+    if (k == "t") return true;
+    for (const ActionSpec& a : kActions) {
+        if (a.name == k) return true;
+        for (std::string_view f : a.fields) {
+            if (f == k) return true;
+        }
+    }
+    return false;
+}
+
+std::string actionList() {
+    std::string out;
+    std::size_t n = std::size(kActions);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) out += i + 1 == n ? " or " : ", ";
+        out += quote(kActions[i].name);
+    }
+    return out;
+}
+
+double readTime(const json& j, ParseState& ps) {
+    auto t = j.find("t");
+    if (t == j.end() || !t->is_number()) fail("expected \"t\": seconds since the start");
+    double v = t->get<double>();
+    if (!std::isfinite(v)) fail("expected \"t\": seconds since the start");
+    if (v < 0) fail("\"t\" must not be negative");
+    if (v < ps.lastT) {
+        fail("\"t\" goes back in time (" + number(v) + " after " + number(ps.lastT) + ")");
+    }
+    ps.lastT = v;
+    return v;
+}
+
 ScriptLine parseLine(std::string_view text, ParseState& ps) {
     json j = parseObject(text);
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!isKnownField(it.key())) fail("unknown field " + quote(it.key()));
     }
-
     ScriptLine line;
-    auto t = j.find("t");
-    if (t == j.end() || !t->is_number()) fail("expected \"t\": seconds since the start");
-    line.t = t->get<double>();
-    if (!std::isfinite(line.t)) fail("expected \"t\": seconds since the start");
-    if (line.t < 0) fail("\"t\" must not be negative");
-    if (line.t < ps.lastT) {
-        fail("\"t\" goes back in time (" + number(line.t) + " after " + number(ps.lastT) + ")");
-    }
-    ps.lastT = line.t;
+    line.t = readTime(j, ps);
 
-    std::vector<std::string_view> actions;
-    for (auto a : kActions) {
-        if (j.contains(a)) actions.push_back(a);
+    const ActionSpec* found = nullptr;
+    for (const ActionSpec& a : kActions) {
+        if (!j.contains(a.name)) continue;
+        if (found) fail("more than one action (" + quote(found->name) + " and " + quote(a.name) + ")");
+        found = &a;
     }
-    if (actions.empty())
-        fail(
-            "expected an action: \"key\", \"click\", \"press\", \"release\", \"touch\", "
-            "\"pad\" or \"axis\"");
-    if (actions.size() > 1) {
-        fail("more than one action (" + quote(actions[0]) + " and " + quote(actions[1]) + ")");
-    }
-    std::string_view action = actions[0];
-    const json& value = j[std::string(action)];
-
-    if (action == "key") {
-        line.action = ScriptLine::Action::Key;
-        allowOnly(j, action, {"down"}, "\"key\"");
-        if (!value.is_string()) fail("expected \"key\": a key name such as \"Up\" or \"Space\"");
-        const std::string& name = value.get_ref<const std::string&>();
-        std::optional<int> index = Input::keyIndex(name);
-        if (!index) fail("unknown key " + quote(name));
-        line.key = std::string(Input::keyNames()[static_cast<std::size_t>(*index)]);
-        auto down = j.find("down");
-        if (down == j.end() || !down->is_boolean()) fail("expected \"down\": true or false");
-        line.down = down->get<bool>();
-        return line;
-    }
-
-    if (action == "pad") {
-        line.action = ScriptLine::Action::Pad;
-        allowOnly(j, action, {"down"}, "\"pad\"");
-        if (!value.is_string())
-            fail("expected \"pad\": a gamepad button such as \"A\" or \"Start\"");
-        const std::string& name = value.get_ref<const std::string&>();
-        std::optional<int> index = Input::gamepadButtonIndex(name);
-        if (!index) fail("unknown gamepad button " + quote(name));
-        line.key = std::string(Input::gamepadButtonNames()[static_cast<std::size_t>(*index)]);
-        auto down = j.find("down");
-        if (down == j.end() || !down->is_boolean()) fail("expected \"down\": true or false");
-        line.down = down->get<bool>();
-        return line;
-    }
-
-    if (action == "axis") {
-        line.action = ScriptLine::Action::Axis;
-        allowOnly(j, action, {"value"}, "\"axis\"");
-        if (!value.is_string()) {
-            fail("expected \"axis\": a gamepad axis such as \"LeftX\" or \"RightTrigger\"");
-        }
-        const std::string& name = value.get_ref<const std::string&>();
-        std::optional<int> index = Input::gamepadAxisIndex(name);
-        if (!index) fail("unknown gamepad axis " + quote(name));
-        line.key = std::string(Input::gamepadAxisNames()[static_cast<std::size_t>(*index)]);
-        float lo = Input::gamepadAxisMin(*index);
-        std::string range = "within " + number(lo) + " and 1";
-        auto v = j.find("value");
-        double amount = v != j.end() && v->is_number() ? v->get<double>() : NAN;
-        if (!std::isfinite(amount)) fail("expected \"value\": a number " + range);
-        if (amount < lo || amount > 1) {
-            fail("\"value\" of " + quote(line.key) + " must be " + range + ", not " +
-                 number(amount));
-        }
-        line.amount = static_cast<float>(amount);
-        return line;
-    }
-
-    if (action == "touch") {
-        line.action = ScriptLine::Action::Touch;
-        const char* phases = "expected \"touch\": \"began\", \"moved\", \"ended\" or \"canceled\"";
-        if (!value.is_string()) fail(phases);
-        const std::string& phase = value.get_ref<const std::string&>();
-        std::string context = "\"touch\": " + quote(phase);
-        if (phase == "began") {
-            line.phase = TouchPhase::Began;
-            allowOnly(j, action, {"x", "y"}, context);
-            line.value = Vec2(numberField(j, "x"), numberField(j, "y"));
-            if (ps.touchDown) fail("touch \"began\" while the touch is already down");
-            ps.touchDown = true;
-            return line;
-        }
-        if (phase == "moved") {
-            line.phase = TouchPhase::Moved;
-            allowOnly(j, action, {"dx", "dy"}, context);
-            line.value = Vec2(numberField(j, "dx"), numberField(j, "dy"));
-        } else if (phase == "ended" || phase == "canceled") {
-            line.phase = phase == "ended" ? TouchPhase::Ended : TouchPhase::Canceled;
-            allowOnly(j, action, {}, context);
-        } else {
-            fail(phases);
-        }
-        if (!ps.touchDown) fail("touch " + quote(phase) + " with no touch down");
-        if (line.phase != TouchPhase::Moved) ps.touchDown = false;
-        return line;
-    }
-
-    // click, press, release: a control by object path.
-    line.action = action == "click"   ? ScriptLine::Action::Click
-                  : action == "press" ? ScriptLine::Action::Press
-                                      : ScriptLine::Action::Release;
-    allowOnly(j, action, {}, quote(action));
-    if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
-        fail("expected " + quote(action) + ": an object path such as \"Canvas/Panel/Button\"");
-    }
-    line.path = value.get<std::string>();
-    if (line.path.size() > InputScript::kMaxPathLength) {
-        fail("object path longer than " + std::to_string(InputScript::kMaxPathLength) +
-             " characters");
-    }
+    if (!found) fail("expected an action: " + actionList());
+    line.action = found->action;
+    found->read(ActionInput{j, found->name, j[std::string(found->name)], line, ps});
     return line;
 }
 
@@ -324,37 +352,22 @@ ScriptParseResult InputScript::parse(std::string_view text, std::string_view fil
 }
 
 ScriptParseResult InputScript::load(const std::string& path) {
+    FileRead read = readRegularFile(path, kMaxFileBytes);
+    if (read.ok()) return parse(read.bytes, path);
     ScriptParseResult result;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        result.errors.push_back("cannot open " + path + ": " + std::strerror(errno));
-        return result;
-    }
-    std::string text;
-    char buf[1 << 16];
-    bool tooBig = false;
-    while (true) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        text.append(buf, n);
-        if (text.size() > kMaxFileBytes) {
-            tooBig = true;
+    switch (read.status) {
+        case FileReadStatus::TooBig:
+            result.errors.push_back(path + ": larger than " + std::to_string(kMaxFileBytes >> 20) +
+                                    " MiB");
             break;
-        }
-        if (n < sizeof buf) break;
+        case FileReadStatus::NotRegular:
+            result.errors.push_back("cannot read " + path + ": " + read.reason);
+            break;
+        default:
+            result.errors.push_back("cannot open " + path + ": " + read.reason);
+            break;
     }
-    bool readError = std::ferror(f) != 0;
-    int readErrno = errno;
-    std::fclose(f);
-    if (readError) {
-        result.errors.push_back("cannot read " + path + ": " + std::strerror(readErrno));
-        return result;
-    }
-    if (tooBig) {
-        result.errors.push_back(path + ": larger than " + std::to_string(kMaxFileBytes >> 20) +
-                                " MiB");
-        return result;
-    }
-    return parse(text, path);
+    return result;
 }
 
 std::string ScriptParseResult::message() const {
