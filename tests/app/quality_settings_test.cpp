@@ -53,7 +53,7 @@ TEST(QualitySettings, MissingFileNamesIt) {
     std::string error;
     EXPECT_FALSE(QualitySettings::loadFile("no/such/quality.json", error));
     EXPECT_EQ(error,
-              "no/such/quality.json: cannot be read (expected the quality file, a JSON object with "
+              "no/such/quality.json: cannot be read (No such file or directory; expected the quality file, a JSON object with "
               "\"levels\")");
 }
 

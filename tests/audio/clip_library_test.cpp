@@ -84,7 +84,7 @@ TEST(ClipLibrary, BrokenFilesAreRefusedWithTheirPlaceAndLeaveTheLibraryAlone) {
 TEST(ClipLibrary, MissingFileIsAnError) {
     ClipLibrary library;
     EXPECT_EQ(library.load("no/such/sounds.json"),
-              std::optional<std::string>("no/such/sounds.json: cannot be read"));
+              std::optional<std::string>("no/such/sounds.json: cannot be read (No such file or directory)"));
 }
 
 // Handles to clips that stay keep working and hear the new sound; dropped clips read

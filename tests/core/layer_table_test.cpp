@@ -134,7 +134,7 @@ TEST(LayerTable, LoadsAFileAndReportsAMissingOne) {
     std::filesystem::path missing = dir / "none.json";
     auto error = t.load(missing);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(*error, missing.string() + ": cannot be read");
+    EXPECT_EQ(*error, missing.string() + ": cannot be read (No such file or directory)");
     std::filesystem::remove_all(dir);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/world.h"
@@ -246,7 +247,12 @@ TEST_F(InputScriptFiles, UnreadableFilesAreClearErrors) {
     EXPECT_EQ(InputScript::load(missing).message(),
               "cannot open " + missing + ": No such file or directory");
     EXPECT_EQ(InputScript::load(dir.string()).message(),
-              "cannot read " + dir.string() + ": Is a directory");
+              "cannot read " + dir.string() + ": not a regular file but a directory");
+    // A FIFO would block an open for reading until a writer came: refused at once.
+    std::string fifo = (dir / "fifo.input").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(InputScript::load(fifo).message(),
+              "cannot read " + fifo + ": not a regular file but a FIFO");
     std::string huge = write("huge.input", std::string(InputScript::kMaxFileBytes + 1, '#'));
     EXPECT_EQ(InputScript::load(huge).message(), huge + ": larger than 16 MiB");
 }

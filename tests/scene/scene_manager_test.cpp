@@ -103,7 +103,7 @@ TEST_F(SceneManagerTest, LoadFirstReturnsTheError) {
                   ": at /objects/0/components/0/fields/target: the reference \"Nowhere\" "
                   "does not resolve: no object at that path among the scene's objects");
     content.remove("scenes/C.json");
-    EXPECT_EQ(manager->loadFirst("C"), file("scenes/C.json") + ": cannot be read");
+    EXPECT_EQ(manager->loadFirst("C"), file("scenes/C.json") + ": cannot be read (No such file or directory)");
     EXPECT_TRUE(world.roots().empty());
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(manager->currentScene(), "");
@@ -367,7 +367,7 @@ TEST_F(SceneManagerTest, InstantiatePrefabAtRunTime) {
     EXPECT_EQ(
         capture.text(),
         "error: cannot instantiate prefab 'props/Barrel': " + file("prefabs/props/Barrel.json") +
-            ": cannot be read\n"
+            ": cannot be read (No such file or directory)\n"
             "error: cannot instantiate prefab '../scenes/A': expected a prefab name inside the "
             "prefabs folder, not a name with a \"..\" segment\n");
 }

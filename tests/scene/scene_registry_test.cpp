@@ -73,7 +73,8 @@ TEST(SceneRegistry, MalformedListsAreRefusedAndKeepTheOldList) {
 TEST(SceneRegistry, LoadsFromTheContentFolder) {
     scenetest::TempContent content;
     SceneRegistry r(content.dir());
-    EXPECT_EQ(r.load(), (content.dir() / "scenes.json").string() + ": cannot be read");
+    EXPECT_EQ(r.load(), (content.dir() / "scenes.json").string() +
+                            ": cannot be read (No such file or directory)");
     content.write("scenes.json", R"({"scenes": ["A"]})");
     EXPECT_EQ(r.load(), std::nullopt);
     EXPECT_EQ(r.firstScene(), "A");

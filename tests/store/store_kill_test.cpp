@@ -1,8 +1,10 @@
-// THE KILL TEST: a writer process (store_kill_writer) commits a counter in a loop and
-// reports each value only after commit() returned; it is SIGKILLed at random moments,
-// many times, and after each kill the store must load cleanly (no recovery needed: the
-// commit protocol never leaves a torn settings.store) with every reported value present
-// and nothing beyond the one commit that was in flight.
+// THE KILL TEST: a writer process (store_kill_writer) holds the data directory's lock and
+// commits a counter in a loop, reporting each value only after commit() returned; it is
+// SIGKILLed at random moments, many times. While it runs the lock is refused to anyone
+// else; after each kill the lock is free at once (the kernel let go of it), and the store
+// must load cleanly (no recovery needed: the commit protocol never leaves a torn
+// settings.store) with every reported value present and nothing beyond the one commit
+// that was in flight.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "platform/app/log.h"
+#include "platform/store/data_dir_lock.h"
 #include "platform/store/settings_store.h"
 #include "store/store_test_util.h"
 
@@ -143,6 +146,8 @@ TEST(StoreKill, CommittedValuesSurviveSigkillAtRandomMoments) {
                 ::waitpid(pid, nullptr, 0);
                 FAIL() << "the writer reported nothing within 10 s";
             }
+            // A second copy of the game would stop here.
+            ASSERT_EQ(DataDirLock::acquire(dir.path()).state(), DataDirLock::State::Busy);
         }
         std::uniform_int_distribution<int> delayUs(early ? 0 : 200, 3000);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
@@ -156,8 +161,15 @@ TEST(StoreKill, CommittedValuesSurviveSigkillAtRandomMoments) {
 
         const int reported = reports.lines() > 0 ? reports.last() : known;
         if (reports.lines() == 0) ++killedBeforeFirstReport;
-        if (std::filesystem::exists(dir / "settings.store.tmp")) ++killedMidCommit;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with("settings.store.tmp-")) {
+                ++killedMidCommit;
+                break;
+            }
+        }
 
+        DataDirLock lock = DataDirLock::acquire(dir.path());
+        ASSERT_TRUE(lock.held()) << "the killed writer's lock outlived it: " << lock.problem();
         log::Capture capture;
         SettingsStore store(dir.path());
         ASSERT_EQ(capture.text(), "") << "loading after a kill needed recovery";

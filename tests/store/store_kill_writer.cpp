@@ -1,4 +1,5 @@
-// The writer that the kill test SIGKILLs: it loads the store in argv[1], then loops
+// The writer that the kill test SIGKILLs: it takes the data directory's lock as the game
+// does (exit status 4 when it cannot), loads the store in argv[1], then loops
 // forever setting argv[2] keys ("Key0", "Key1", ...) and "Counter" to the next counter
 // value, committing, and only after commit() returned writing the value as one line
 // ("N\n", one write(2), so a line is never torn) to stdout.
@@ -13,12 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/data_dir_lock.h"
 #include "platform/store/settings_store.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: store_kill_writer DATA_DIR KEY_COUNT\n");
         return 2;
+    }
+    velmar::DataDirLock lock = velmar::DataDirLock::acquire(argv[1]);
+    if (!lock.held()) {
+        std::fprintf(stderr, "store_kill_writer: %s\n", lock.problem().c_str());
+        return 4;
     }
     velmar::SettingsStore store(argv[1]);
     const int keyCount = std::atoi(argv[2]);

@@ -131,10 +131,11 @@ QualitySettings QualitySettings::builtIn() {
 
 std::optional<QualitySettings> QualitySettings::loadFile(const std::string& path,
                                                          std::string& error) {
-    auto text = readTextFile(path);
+    std::string reason;
+    auto text = readTextFile(path, &reason);
     if (!text) {
-        error =
-            path + ": cannot be read (expected the quality file, a JSON object with \"levels\")";
+        error = path + ": cannot be read (" + reason +
+                "; expected the quality file, a JSON object with \"levels\")";
         return std::nullopt;
     }
     return parse(*text, path, error);

@@ -55,8 +55,9 @@ std::vector<ClipDescription> readDescriptions(const nlohmann::json& doc) {
 }  // namespace
 
 std::optional<std::string> ClipLibrary::load(const std::filesystem::path& file) {
-    auto text = readTextFile(file);
-    if (!text) return file.string() + ": cannot be read";
+    std::string reason;
+    auto text = readTextFile(file, &reason);
+    if (!text) return file.string() + ": cannot be read (" + reason + ")";
     return parse(*text, file.string());
 }
 

@@ -41,8 +41,9 @@ void LayerTable::setCollides(int a, int b, bool collide) {
 }
 
 std::optional<std::string> LayerTable::load(const std::filesystem::path& file) {
-    auto text = readTextFile(file);
-    if (!text) return file.string() + ": cannot be read";
+    std::string reason;
+    auto text = readTextFile(file, &reason);
+    if (!text) return file.string() + ": cannot be read (" + reason + ")";
     return parse(*text, file.string());
 }
 

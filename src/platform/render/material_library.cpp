@@ -113,8 +113,9 @@ std::vector<MaterialDesc> readFile(const json& root, FieldContext& ctx) {
 }  // namespace
 
 std::optional<std::string> MaterialLibrary::loadFile(const std::filesystem::path& file) {
-    auto text = readTextFile(file);
-    if (!text) return file.string() + ": cannot be read (expected the material file)";
+    std::string reason;
+    auto text = readTextFile(file, &reason);
+    if (!text) return file.string() + ": cannot be read (" + reason + "; expected the material file)";
     return parse(*text, file.string());
 }
 

@@ -14,7 +14,6 @@
 #include "platform/app/app_services.h"
 #include "platform/app/log.h"
 #include "platform/app/random.h"
-#include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/main_thread_queue.h"
 #include "platform/core/world.h"
@@ -22,13 +21,14 @@
 #include "platform/gl/gl_framebuffer.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
-#include "platform/render/material_library.h"
 #include "platform/render/render_system.h"
 #include "platform/runtime/component_types.h"
+#include "platform/runtime/content_tables.h"
 #include "platform/runtime/trace.h"
 #include "platform/runtime/tree_dump.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_registry.h"
+#include "platform/store/data_dir_lock.h"
 #include "platform/store/settings_store.h"
 #include "platform/store/store_access.h"
 #include "platform/store/store_file.h"
@@ -59,6 +59,11 @@ bool splitAssignment(const std::string& text, std::string& key, std::string& val
     return true;
 }
 
+// One line on stderr, as every set-up failure reports itself.
+void say(const std::string& line) {
+    std::fprintf(stderr, "velmar: %s\n", line.c_str());
+}
+
 }  // namespace
 
 struct Engine::Parts {
@@ -68,13 +73,19 @@ struct Engine::Parts {
     std::unique_ptr<GlContext> offscreen;
     std::unique_ptr<GlFramebuffer> offscreenTarget;
     std::unique_ptr<FrameDrawer> offscreenDrawer;
+    std::string content;                // the content folder in use
+    std::string dataDir;                // the data directory in use
+    std::optional<DataDirLock> lock;    // held from before the store loads until exit
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<SceneRegistry> scenes;
     std::unique_ptr<SceneManager> sceneManager;
     std::optional<InputScript> script;
     Trace trace;
     std::string scriptError;
+    bool untilReached = false;  // the --until-scene scene has loaded
     // The two SDKs' local stand-ins, and the simulated network's full-screen ad.
+    std::optional<ads::SimulatedAdsSettings> adsSettings;
+    std::optional<analytics::LocalAnalyticsSettings> analyticsSettings;
     std::unique_ptr<ads::SimulatedAdNetwork> adNetwork;
     std::unique_ptr<ads::AdCard> adCard;
     std::unique_ptr<analytics::LocalAnalytics> analytics;
@@ -105,7 +116,7 @@ Engine::~Engine() {
     p.offscreenTarget.reset();
     p.offscreen.reset();
     p.window.reset();
-    if (p.store) p.store->commit();
+    if (p.store) p.store->finalCommit();
     p.sceneManager.reset();
     setCurrentSettingsStore(nullptr);
     log::setSink(nullptr);
@@ -136,10 +147,314 @@ std::string defaultDataDir() {
 // When a run stops, besides the end of its frames or seconds.
 struct Engine::Stops {
     const RunOptions& options;
-    const bool& untilReached;        // the --until-scene scene has loaded
-    const std::string& scriptError;  // a script line failed
-    bool now() const { return untilReached || services().quitRequested() || gStopSignal; }
+    const Parts& parts;
+    bool now() const {
+        return parts.untilReached || services().quitRequested() || gStopSignal;
+    }
+    // The error of a script line that failed this frame, logged: it ends the run.
+    bool scriptFailed() const {
+        if (parts.scriptError.empty()) return false;
+        log::error(parts.scriptError);
+        return true;
+    }
 };
+
+int Engine::run(const RunOptions& options) {
+    if (std::optional<int> failed = setUp(options)) return *failed;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    Stops stops{options, *parts_};
+    int exitCode = parts_->window ? runWindowed(stops) : runHeadless(stops);
+    return finish(options, exitCode);
+}
+
+// ---- set-up ------------------------------------------------------------------------
+
+std::optional<int> Engine::setUp(const RunOptions& options) {
+    // In order: each step may rely on those before it.
+    static constexpr Step kSteps[] = {
+        &Engine::setUpOutput,   &Engine::loadContent,   &Engine::openStore,
+        &Engine::startServices, &Engine::setGameState,  &Engine::loadScript,
+        &Engine::hookFrameLoop, &Engine::openDrawing,   &Engine::loadFirstScene,
+    };
+    for (Step step : kSteps) {
+        if (std::optional<int> failed = (this->*step)(options)) return failed;
+    }
+    return std::nullopt;
+}
+
+// Plain log lines on stderr, or every line as JSON with --trace; options that are
+// checked before anything is loaded.
+std::optional<int> Engine::setUpOutput(const RunOptions& options) {
+    Parts& p = *parts_;
+    if (options.trace) {
+        // A trace is for watching everything the game does, its debug lines included
+        // (the layer of each thing the car hits, say); plain runs keep to info and up.
+        log::setMinimumLevel(log::Level::Debug);
+        log::setSink([&p](log::Level level, std::string_view text) {
+            p.trace.emit("log",
+                         nlohmann::ordered_json{{"level", log::levelName(level)}, {"text", text}});
+        });
+        p.world.time().setScaleObserver([&p](float scale) {
+            p.trace.emit("timescale", nlohmann::ordered_json{{"value", scale}});
+        });
+    }
+    // The SDKs' behaviour (the command line has checked both specs already).
+    std::string specError;
+    p.adsSettings = ads::parseAdsSpec(options.ads, specError);
+    p.analyticsSettings = analytics::parseAnalyticsSpec(options.analytics, specError);
+    if (!p.adsSettings || !p.analyticsSettings) {
+        say((p.adsSettings ? "--analytics: " : "--ads: ") + specError);
+        return 2;
+    }
+    // A screenshot that could not be written would only be found out after the whole run.
+    if (!options.screenshot.empty()) {
+        if (auto problem = screenshotPathProblem(options.screenshot)) {
+            say("--screenshot: " + *problem);
+            return 1;
+        }
+    }
+    // Application services. A headless run opens no URLs, it only logs them.
+    services().setHeadless(options.headless);
+    if (options.memoryMb) services().setSystemMemoryOverride(*options.memoryMb);
+    random().seed(options.seed.value_or(Random::kDefaultSeed));
+    return std::nullopt;
+}
+
+// The content tables, the starting quality level, the component types and the scenes.
+std::optional<int> Engine::loadContent(const RunOptions& options) {
+    Parts& p = *parts_;
+    p.content = options.contentDir.empty() ? findBuiltInContent() : options.contentDir;
+    if (!fs::is_directory(p.content)) {
+        say("content folder '" + p.content + "' does not exist");
+        return 1;
+    }
+    if (auto error = loadContentTables(p.content, p.world)) {
+        say(*error);
+        return 1;
+    }
+    if (options.quality) {
+        const QualitySettings& table = services().qualityTable();
+        if (*options.quality < 0 || *options.quality >= table.count()) {
+            std::string names;
+            for (int i = 0; i < table.count(); ++i)
+                names += (i ? ", " : "") + table.level(i)->name;
+            say("--quality " + std::to_string(*options.quality) + ": this build's levels are 0 to " +
+                std::to_string(table.count() - 1) + " (" + names + ")");
+            return 2;
+        }
+        services().setQualityLevel(*options.quality);
+    }
+    registerPlatformComponents(ComponentRegistry::global());
+    p.scenes = std::make_unique<SceneRegistry>(p.content);
+    if (auto err = p.scenes->load()) {
+        say(*err);
+        return 1;
+    }
+    if (!options.untilScene.empty() && !p.scenes->has(options.untilScene)) {
+        say("--until-scene '" + options.untilScene + "': no such scene in this build (scenes: " +
+            p.scenes->namesText() + ")");
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// The data directory's lock, the settings store, then the hand-written values of --store.
+std::optional<int> Engine::openStore(const RunOptions& options) {
+    Parts& p = *parts_;
+    p.dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    const std::string& dataDir = p.dataDir;
+    // Before anything in the directory is read or written: a second copy of the game
+    // leaves it exactly as it found it.
+    p.lock = DataDirLock::acquire(dataDir);
+    if (p.lock->state() == DataDirLock::State::Busy) {
+        say("the data directory " + dataDir +
+            " is in use by another copy of the game; close that one first, or start this one "
+            "with its own --data-dir");
+        return 1;
+    }
+    if (p.lock->state() == DataDirLock::State::Unavailable) {
+        log::warn("data directory " + dataDir + ": cannot lock it (" + p.lock->problem() +
+                  "); a second copy of the game started on it could overwrite this one's saves");
+    }
+    p.store = std::make_unique<SettingsStore>(dataDir);
+    // Failed commits back off on the loop's clock (virtual in a headless run), so that a
+    // headless run's trace stays the same however fast the machine is.
+    p.store->setClock([&p] { return p.world.time().realTime(); });
+    if (options.trace) {
+        p.store->setWriteObserver([&p](std::string_view key, int value) {
+            p.trace.emit("store", nlohmann::ordered_json{{"key", key}, {"value", value}});
+        });
+    }
+    setCurrentSettingsStore(p.store.get());
+    for (const std::string& s : options.stores) {
+        std::string key, value;
+        if (!splitAssignment(s, key, value)) {
+            say("--store '" + s + "': expected KEY=VALUE");
+            return 2;
+        }
+        if (std::string problem = SettingsStore::keyProblem(key); !problem.empty()) {
+            say("--store '" + s + "': " + problem);
+            return 2;
+        }
+        auto v = parseStoreValue(value);
+        if (!v) {
+            say("--store '" + s +
+                "': the value must be a whole number within 32 bits, written plainly (e.g. 750 "
+                "or -3)");
+            return 2;
+        }
+        p.store->setInt(key, *v);
+    }
+    p.store->commit();
+    return std::nullopt;
+}
+
+// The SDKs: a simulated ad network and a local analytics service (its log goes to the
+// data directory, so after the lock). Headless runs move their clocks with the frames, so
+// they replay exactly; windowed runs let them keep real time on their own threads.
+// Neither starts a thread before it is used.
+std::optional<int> Engine::startServices(const RunOptions& options) {
+    Parts& p = *parts_;
+    const TimedWorker::Clock clock =
+        options.headless ? TimedWorker::Clock::Virtual : TimedWorker::Clock::Real;
+    mainThreadQueue().clear();
+    p.adNetwork = std::make_unique<ads::SimulatedAdNetwork>(
+        *p.adsSettings, clock, options.seed.value_or(Random::kDefaultSeed));
+    p.analytics = std::make_unique<analytics::LocalAnalytics>(
+        p.dataDir, analytics::AnalyticsApp{"velmar", services().identifier()},
+        *p.analyticsSettings, clock);
+    if (options.trace) {
+        p.adNetwork->setTraceSink(
+            [&p](nlohmann::ordered_json fields) { p.trace.emit("ad", std::move(fields)); });
+        p.analytics->setTraceSink([&p](std::string_view name, const nlohmann::ordered_json& params) {
+            p.trace.emit("analytics", nlohmann::ordered_json{{"name", name}, {"params", params}});
+        });
+    }
+    p.adCard = std::make_unique<ads::AdCard>(*p.adNetwork);
+    ads::setCurrentAdNetwork(p.adNetwork.get());
+    analytics::setCurrentAnalytics(p.analytics.get());
+    return std::nullopt;
+}
+
+// Game-state fields before the first scene (--set).
+std::optional<int> Engine::setGameState(const RunOptions& options) {
+    for (const std::string& s : options.sets) {
+        std::string field, value;
+        if (!splitAssignment(s, field, value)) {
+            say("--set '" + s + "': expected FIELD=VALUE");
+            return 2;
+        }
+        if (auto err = VelmarGame::setGlobalField(field, value)) {
+            say("--set '" + s + "': " + *err);
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> Engine::loadScript(const RunOptions& options) {
+    if (options.inputFile.empty()) return std::nullopt;
+    auto parsed = InputScript::load(options.inputFile);
+    if (!parsed.ok()) {
+        say(parsed.message());
+        return 2;
+    }
+    parts_->script = std::move(parsed.script);
+    return std::nullopt;
+}
+
+// The frame loop's platform hooks. The loop time of a frame is the real time at its end
+// (frame k of a headless run: k/60 s); the trace stamps its lines with it.
+std::optional<int> Engine::hookFrameLoop(const RunOptions&) {
+    Parts& p = *parts_;
+    World& world = p.world;
+    world.addHook(FramePhase::Input, [&p](World& w) { p.trace.setLoopTime(w.time().realTime()); });
+    input().attach(world);
+    if (p.script) {
+        p.script->attach(world, input(), eventSystem(),
+                         [&p](const std::string& err) { p.scriptError = err; });
+    }
+    // The SDKs catch up with the frame's time (headless), then what they reported is
+    // handed to the game, before anything of the frame runs.
+    world.addHook(FramePhase::Input, [&p](World& w) {
+        p.adNetwork->advanceTo(w.time().realTime());
+        p.analytics->advanceTo(w.time().realTime());
+    });
+    mainThreadQueue().attach(world);
+    // Every frame's changes are committed at its end; while saving fails, the store backs
+    // off instead of trying (and logging) at every frame.
+    world.addHook(FramePhase::EndOfFrame, [&p](World&) { p.store->commitWhenDue(); });
+    return std::nullopt;
+}
+
+// A windowed run draws every frame in its window. A headless run that nobody watches
+// builds no draw lists; one asked for a screenshot draws only the world as the run
+// leaves it, on a hidden window, so it stays fast and replays the same.
+std::optional<int> Engine::openDrawing(const RunOptions& options) {
+    Parts& p = *parts_;
+    World& world = p.world;
+    RenderSystem::of(world).setDrawing(!options.headless);
+    WindowSize drawSize{options.windowWidth, options.windowHeight};
+    std::string error;
+    if (!options.headless) {
+        WindowOptions windowOptions;
+        windowOptions.width = drawSize.width;
+        windowOptions.height = drawSize.height;
+        windowOptions.fullscreen = options.fullscreen;
+        p.window = WindowSession::open(world, windowOptions, error);
+        if (!p.window) {
+            say("cannot open the game window: " + error + "; use --headless to run without one");
+            return 1;
+        }
+        p.window->setOverlay(p.adCard.get());
+        return std::nullopt;
+    }
+    if (options.screenshot.empty()) return std::nullopt;
+    p.offscreen = GlContext::createOffscreen(drawSize.width, drawSize.height, error);
+    if (!p.offscreen) {
+        say("--screenshot needs a display to draw on: " + error);
+        return 1;
+    }
+    p.offscreenTarget = GlFramebuffer::create(drawSize.width, drawSize.height, error);
+    if (!p.offscreenTarget) {
+        say("--screenshot: cannot make a " + std::to_string(drawSize.width) + "x" +
+            std::to_string(drawSize.height) + " drawing target: " + error);
+        return 1;
+    }
+    p.offscreenDrawer = FrameDrawer::create(world, error);
+    if (!p.offscreenDrawer) {
+        say("--screenshot: " + error);
+        return 1;
+    }
+    p.offscreenDrawer->setSize(drawSize);
+    p.offscreenDrawer->setOverlay(p.adCard.get());
+    return std::nullopt;
+}
+
+std::optional<int> Engine::loadFirstScene(const RunOptions& options) {
+    Parts& p = *parts_;
+    p.sceneManager = std::make_unique<SceneManager>(p.world, *p.scenes);
+    // The virtual clock makes a headless run replay exactly; scene loads must too.
+    p.sceneManager->setWaitForBackgroundLoads(options.headless);
+    p.sceneManager->sceneLoaded.add([&p, &options](const std::string& name) {
+        if (options.trace) p.trace.emit("scene", nlohmann::ordered_json{{"name", name}});
+        if (!options.untilScene.empty() && name == options.untilScene) p.untilReached = true;
+    });
+    std::string first = options.scene.empty() ? p.scenes->firstScene() : options.scene;
+    if (!p.scenes->has(first)) {
+        say("no scene named '" + first + "' in this build (scenes: " + p.scenes->namesText() +
+            ")");
+        return 1;
+    }
+    if (auto err = p.sceneManager->loadFirst(first)) {
+        say("the first scene cannot load: " + *err);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// ---- the loops ---------------------------------------------------------------------
 
 // The virtual clock: exactly 1/60 s a frame, as fast as the machine runs.
 int Engine::runHeadless(const Stops& stops) {
@@ -152,10 +467,7 @@ int Engine::runHeadless(const Stops& stops) {
     for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
         if (stops.now()) break;
         world.runFrame(kHeadlessFrame);
-        if (!stops.scriptError.empty()) {
-            log::error(stops.scriptError);
-            return 1;
-        }
+        if (stops.scriptFailed()) return 1;
     }
     return 0;
 }
@@ -177,10 +489,7 @@ int Engine::runWindowed(const Stops& stops) {
         Clock::time_point now = Clock::now();
         world.runFrame(std::chrono::duration<double>(now - last).count());
         last = now;
-        if (!stops.scriptError.empty()) {
-            log::error(stops.scriptError);
-            return 1;
-        }
+        if (stops.scriptFailed()) return 1;
         window.endFrame();
         if (frame == 0 && options.trace) {
             // Stamped with the system-wide monotonic clock, so whoever started the program
@@ -200,268 +509,11 @@ int Engine::runWindowed(const Stops& stops) {
     return 0;
 }
 
-int Engine::run(const RunOptions& options) {
+// ---- the finish --------------------------------------------------------------------
+
+int Engine::finish(const RunOptions& options, int exitCode) {
     Parts& p = *parts_;
-    World& world = p.world;
-
-    // --- Output: plain log lines on stderr, or every line as JSON with --trace.
-    if (options.trace) {
-        // A trace is for watching everything the game does, its debug lines included
-        // (the layer of each thing the car hits, say); plain runs keep to info and up.
-        log::setMinimumLevel(log::Level::Debug);
-        log::setSink([&p](log::Level level, std::string_view text) {
-            p.trace.emit("log",
-                         nlohmann::ordered_json{{"level", log::levelName(level)}, {"text", text}});
-        });
-        world.time().setScaleObserver([&p](float scale) {
-            p.trace.emit("timescale", nlohmann::ordered_json{{"value", scale}});
-        });
-    }
-
-    // --- The SDKs' behaviour (the command line has checked both specs already).
-    std::string specError;
-    auto adsSettings = ads::parseAdsSpec(options.ads, specError);
-    auto analyticsSettings = analytics::parseAnalyticsSpec(options.analytics, specError);
-    if (!adsSettings || !analyticsSettings) {
-        std::fprintf(stderr, "velmar: %s %s\n", adsSettings ? "--analytics:" : "--ads:",
-                     specError.c_str());
-        return 2;
-    }
-    // A screenshot that could not be written would only be found out after the whole run.
-    if (!options.screenshot.empty()) {
-        if (auto problem = screenshotPathProblem(options.screenshot)) {
-            std::fprintf(stderr, "velmar: --screenshot: %s\n", problem->c_str());
-            return 1;
-        }
-    }
-
-    // --- Application services. A headless run opens no URLs, it only logs them.
-    services().setHeadless(options.headless);
-    if (options.memoryMb) services().setSystemMemoryOverride(*options.memoryMb);
-    random().seed(options.seed.value_or(Random::kDefaultSeed));
-
-    // --- Content: layer table, quality levels, scenes.
-    std::string content = options.contentDir.empty() ? findBuiltInContent() : options.contentDir;
-    if (!fs::is_directory(content)) {
-        std::fprintf(stderr, "velmar: content folder '%s' does not exist\n", content.c_str());
-        return 1;
-    }
-    if (fs::exists(fs::path(content) / "layers.json")) {
-        if (auto err = world.layers().load(fs::path(content) / "layers.json")) {
-            std::fprintf(stderr, "velmar: %s\n", err->c_str());
-            return 1;
-        }
-    }
-    if (fs::exists(fs::path(content) / "quality.json")) {
-        std::string err;
-        auto table = QualitySettings::loadFile((fs::path(content) / "quality.json").string(), err);
-        if (!table) {
-            std::fprintf(stderr, "velmar: %s\n", err.c_str());
-            return 1;
-        }
-        services().setQualityTable(std::move(*table));
-    }
-    if (options.quality) {
-        const QualitySettings& table = services().qualityTable();
-        if (*options.quality < 0 || *options.quality >= table.count()) {
-            std::fprintf(stderr, "velmar: --quality %d: this build's levels are 0 to %d (",
-                         *options.quality, table.count() - 1);
-            for (int i = 0; i < table.count(); ++i)
-                std::fprintf(stderr, "%s%s", i ? ", " : "", table.level(i)->name.c_str());
-            std::fprintf(stderr, ")\n");
-            return 2;
-        }
-        services().setQualityLevel(*options.quality);
-    }
-    // Materials and sounds are shared by every scene and named in scene files, so they
-    // are loaded before the first scene is read.
-    if (fs::exists(fs::path(content) / "materials.json")) {
-        if (auto err = materials().loadFile(fs::path(content) / "materials.json")) {
-            std::fprintf(stderr, "velmar: %s\n", err->c_str());
-            return 1;
-        }
-    }
-    if (fs::exists(fs::path(content) / "sounds.json")) {
-        if (auto err = audioClips().load(fs::path(content) / "sounds.json")) {
-            std::fprintf(stderr, "velmar: %s\n", err->c_str());
-            return 1;
-        }
-    }
-    registerPlatformComponents(ComponentRegistry::global());
-    p.scenes = std::make_unique<SceneRegistry>(content);
-    if (auto err = p.scenes->load()) {
-        std::fprintf(stderr, "velmar: %s\n", err->c_str());
-        return 1;
-    }
-
-    // --- Settings store, then the hand-written values of --store.
-    std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    p.store = std::make_unique<SettingsStore>(dataDir);
-    if (options.trace) {
-        p.store->setWriteObserver([&p](std::string_view key, int value) {
-            p.trace.emit("store", nlohmann::ordered_json{{"key", key}, {"value", value}});
-        });
-    }
-    setCurrentSettingsStore(p.store.get());
-    for (const std::string& s : options.stores) {
-        std::string key, value;
-        if (!splitAssignment(s, key, value)) {
-            std::fprintf(stderr, "velmar: --store '%s': expected KEY=VALUE\n", s.c_str());
-            return 2;
-        }
-        if (std::string problem = SettingsStore::keyProblem(key); !problem.empty()) {
-            std::fprintf(stderr, "velmar: --store '%s': %s\n", s.c_str(), problem.c_str());
-            return 2;
-        }
-        auto v = parseStoreValue(value);
-        if (!v) {
-            std::fprintf(stderr,
-                         "velmar: --store '%s': the value must be a whole number within 32 bits, "
-                         "written plainly (e.g. 750 or -3)\n",
-                         s.c_str());
-            return 2;
-        }
-        p.store->setInt(key, *v);
-    }
-    p.store->commit();
-
-    // --- Game state before the first scene.
-    for (const std::string& s : options.sets) {
-        std::string field, value;
-        if (!splitAssignment(s, field, value)) {
-            std::fprintf(stderr, "velmar: --set '%s': expected FIELD=VALUE\n", s.c_str());
-            return 2;
-        }
-        if (auto err = VelmarGame::setGlobalField(field, value)) {
-            std::fprintf(stderr, "velmar: --set '%s': %s\n", s.c_str(), err->c_str());
-            return 2;
-        }
-    }
-
-    // --- The SDKs: a simulated ad network and a local analytics service. Headless runs
-    // move their clocks with the frames, so they replay exactly; windowed runs let them
-    // keep real time on their own threads. Neither starts a thread before it is used.
-    {
-        const TimedWorker::Clock clock =
-            options.headless ? TimedWorker::Clock::Virtual : TimedWorker::Clock::Real;
-        mainThreadQueue().clear();
-        p.adNetwork = std::make_unique<ads::SimulatedAdNetwork>(
-            *adsSettings, clock, options.seed.value_or(Random::kDefaultSeed));
-        p.analytics = std::make_unique<analytics::LocalAnalytics>(
-            dataDir, analytics::AnalyticsApp{"velmar", services().identifier()}, *analyticsSettings,
-            clock);
-        if (options.trace) {
-            p.adNetwork->setTraceSink(
-                [&p](nlohmann::ordered_json fields) { p.trace.emit("ad", std::move(fields)); });
-            p.analytics->setTraceSink([&p](std::string_view name, const nlohmann::ordered_json& params) {
-                p.trace.emit("analytics", nlohmann::ordered_json{{"name", name}, {"params", params}});
-            });
-        }
-        p.adCard = std::make_unique<ads::AdCard>(*p.adNetwork);
-        ads::setCurrentAdNetwork(p.adNetwork.get());
-        analytics::setCurrentAnalytics(p.analytics.get());
-    }
-
-    // --- Scripted input.
-    if (!options.inputFile.empty()) {
-        auto parsed = InputScript::load(options.inputFile);
-        if (!parsed.ok()) {
-            std::fprintf(stderr, "velmar: %s\n", parsed.message().c_str());
-            return 2;
-        }
-        p.script = std::move(parsed.script);
-    }
-
-    // --- The frame loop's platform hooks. The loop time of a frame is the real time at
-    // its end (frame k of a headless run: k/60 s); the trace stamps its lines with it.
-    world.addHook(FramePhase::Input, [&p](World& w) { p.trace.setLoopTime(w.time().realTime()); });
-    input().attach(world);
-    if (p.script) {
-        p.script->attach(world, input(), eventSystem(),
-                         [&p](const std::string& err) { p.scriptError = err; });
-    }
-    // The SDKs catch up with the frame's time (headless), then what they reported is
-    // handed to the game, before anything of the frame runs.
-    world.addHook(FramePhase::Input, [&p](World& w) {
-        p.adNetwork->advanceTo(w.time().realTime());
-        p.analytics->advanceTo(w.time().realTime());
-    });
-    mainThreadQueue().attach(world);
-    world.addHook(FramePhase::EndOfFrame, [&p](World&) { p.store->commit(); });
-
-    // --- Drawing. A windowed run draws every frame in its window. A headless run that
-    // nobody watches builds no draw lists; one asked for a screenshot draws only the world
-    // as the run leaves it, on a hidden window, so it stays fast and replays the same.
-    RenderSystem::of(world).setDrawing(!options.headless);
-    WindowSize drawSize{options.windowWidth, options.windowHeight};
-    if (!options.headless) {
-        WindowOptions windowOptions;
-        windowOptions.width = drawSize.width;
-        windowOptions.height = drawSize.height;
-        windowOptions.fullscreen = options.fullscreen;
-        std::string error;
-        p.window = WindowSession::open(world, windowOptions, error);
-        if (!p.window) {
-            std::fprintf(stderr,
-                         "velmar: cannot open the game window: %s; use --headless to run "
-                         "without one\n",
-                         error.c_str());
-            return 1;
-        }
-        p.window->setOverlay(p.adCard.get());
-    } else if (!options.screenshot.empty()) {
-        std::string error;
-        p.offscreen = GlContext::createOffscreen(drawSize.width, drawSize.height, error);
-        if (!p.offscreen) {
-            std::fprintf(stderr, "velmar: --screenshot needs a display to draw on: %s\n",
-                         error.c_str());
-            return 1;
-        }
-        p.offscreenTarget = GlFramebuffer::create(drawSize.width, drawSize.height, error);
-        if (!p.offscreenTarget) {
-            std::fprintf(stderr, "velmar: --screenshot: cannot make a %dx%d drawing target: %s\n",
-                         drawSize.width, drawSize.height, error.c_str());
-            return 1;
-        }
-        p.offscreenDrawer = FrameDrawer::create(world, error);
-        if (!p.offscreenDrawer) {
-            std::fprintf(stderr, "velmar: --screenshot: %s\n", error.c_str());
-            return 1;
-        }
-        p.offscreenDrawer->setSize(drawSize);
-        p.offscreenDrawer->setOverlay(p.adCard.get());
-    }
-
-    // --- The first scene.
-    p.sceneManager = std::make_unique<SceneManager>(world, *p.scenes);
-    // The virtual clock makes a headless run replay exactly; scene loads must too.
-    p.sceneManager->setWaitForBackgroundLoads(options.headless);
-    bool untilReached = false;
-    p.sceneManager->sceneLoaded.add([&](const std::string& name) {
-        if (options.trace) p.trace.emit("scene", nlohmann::ordered_json{{"name", name}});
-        if (!options.untilScene.empty() && name == options.untilScene) untilReached = true;
-    });
-    std::string first = options.scene.empty() ? p.scenes->firstScene() : options.scene;
-    if (!p.scenes->has(first)) {
-        std::fprintf(stderr, "velmar: no scene named '%s' in this build (scenes: ", first.c_str());
-        for (std::size_t i = 0; i < p.scenes->names().size(); ++i) {
-            std::fprintf(stderr, "%s%s", i ? ", " : "", p.scenes->names()[i].c_str());
-        }
-        std::fprintf(stderr, ")\n");
-        return 1;
-    }
-    if (auto err = p.sceneManager->loadFirst(first)) {
-        std::fprintf(stderr, "velmar: the first scene cannot load: %s\n", err->c_str());
-        return 1;
-    }
-
-    // --- Run.
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-    Stops stops{options, untilReached, p.scriptError};
-    int exitCode = p.window ? runWindowed(stops) : runHeadless(stops);
-
-    // --- The screenshot: the world as the run leaves it.
+    // The screenshot: the world as the run leaves it.
     if (!options.screenshot.empty()) {
         std::optional<std::string> problem;
         if (p.window) {
@@ -472,18 +524,17 @@ int Engine::run(const RunOptions& options) {
             problem = p.offscreenDrawer->writeScreenshot(options.screenshot);
         }
         if (problem) {
-            std::fprintf(stderr, "velmar: --screenshot: %s\n", problem->c_str());
+            say("--screenshot: " + *problem);
             exitCode = 1;
         }
     }
-
-    // --- Exit: commit, report.
-    p.store->commit();
+    // The last try to save: a run whose progress is lost does not end as a success.
+    if (!p.store->finalCommit() && exitCode == 0) exitCode = 1;
     if (options.trace)
         p.trace.emit("exit", nlohmann::ordered_json{{"state", VelmarGame::globalFieldsToJson()}});
     if (options.dumpTree) {
         std::string tree =
-            dumpTree(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            dumpTree(p.world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::fwrite(tree.data(), 1, tree.size(), stdout);
         std::fputc('\n', stdout);
     }

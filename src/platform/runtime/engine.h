@@ -2,13 +2,22 @@
 // first scene and runs the frame loop until a stop condition, then commits the store
 // and reports.
 //
-// Headless runs use the virtual clock (exactly 1/60 s a frame) and run as fast as the
-// machine allows; a run with the same seed and input plays the same way every time.
-// Windowed runs draw every frame in the game window, play through the sound device and
-// run on the real clock, paced to the frame rate the game asks for.
+// A run has three parts:
+//   set-up       output, content tables, settings store, the ad and analytics
+//                services, game state, scripted input,
+//                the frame loop's hooks, drawing (window or headless screenshot), and
+//                the first scene; each step either succeeds or ends the run with its
+//                exit code and one line on stderr
+//   the loop     headless: the virtual clock (exactly 1/60 s a frame), as fast as the
+//                machine allows, so a run with the same seed and input plays the same
+//                way every time; in a window: the real clock, every frame drawn,
+//                sound through the device, paced to the frame rate the game asks for
+//   the finish   the screenshot, the last commit of the store, the trace's exit line
+//                and the tree dump
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/run_options.h"
@@ -29,8 +38,23 @@ public:
 private:
     struct Parts;
     struct Stops;
+    // Set-up steps: each returns the exit code that ends the run, or nothing to go on.
+    using Step = std::optional<int> (Engine::*)(const RunOptions&);
+    std::optional<int> setUp(const RunOptions& options);
+    std::optional<int> setUpOutput(const RunOptions& options);
+    std::optional<int> loadContent(const RunOptions& options);
+    std::optional<int> openStore(const RunOptions& options);
+    std::optional<int> startServices(const RunOptions& options);
+    std::optional<int> setGameState(const RunOptions& options);
+    std::optional<int> loadScript(const RunOptions& options);
+    std::optional<int> hookFrameLoop(const RunOptions& options);
+    std::optional<int> openDrawing(const RunOptions& options);
+    std::optional<int> loadFirstScene(const RunOptions& options);
+
     int runHeadless(const Stops& stops);
     int runWindowed(const Stops& stops);
+    int finish(const RunOptions& options, int exitCode);
+
     std::unique_ptr<Parts> parts_;
 };
 

@@ -107,21 +107,9 @@ std::string_view withoutPrefix(std::string_view what) {
 }  // namespace
 
 std::optional<std::string> readContentFile(const std::filesystem::path& file, std::string& text) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return file.string() + ": cannot be read";
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) return file.string() + ": cannot be read";
-    if (size > SceneLimits::kMaxFileBytes) {
-        return file.string() + ": expected a file of at most " +
-               std::to_string(SceneLimits::kMaxFileBytes) + " bytes (it has " +
-               std::to_string(size) + ")";
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file.string() + ": cannot be read";
-    text.assign(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return file.string() + ": cannot be read";
+    FileRead read = readRegularFile(file, SceneLimits::kMaxFileBytes);
+    if (!read.ok()) return file.string() + ": cannot be read (" + read.reason + ")";
+    text = std::move(read.bytes);
     return std::nullopt;
 }
 

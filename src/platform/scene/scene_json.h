@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/app/text_file.h"
+
 namespace velmar {
 
 struct SceneLimits {
-    static constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;  // 64 MiB
+    static constexpr std::size_t kMaxFileBytes = kMaxContentFileBytes;  // 64 MiB
     // Nested JSON arrays/objects. Each level of objects takes two (the object and its
     // "children" list) and a field value five more, so 64 levels of objects need ~140.
     static constexpr int kMaxJsonDepth = 256;
@@ -31,7 +33,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a whole file; on failure returns "FILE: cannot be read" or the size cap error.
+// Reads a whole regular file within kMaxFileBytes; on failure returns
+// "FILE: cannot be read (WHY)".
 std::optional<std::string> readContentFile(const std::filesystem::path& file, std::string& text);
 
 // Parses JSON text, refusing nesting deeper than kMaxJsonDepth and files over

@@ -1,5 +1,8 @@
 #include "platform/store/settings_store.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -10,10 +13,18 @@ namespace velmar {
 namespace {
 
 constexpr std::string_view kPrevSuffix = ".prev";
-constexpr std::string_view kTmpSuffix = ".tmp";
-constexpr std::string_view kPrevTmpSuffix = ".prev.tmp";
+// Temporary files: the prefix, then a random suffix. Older builds wrote the bare
+// "settings.store.tmp"; the prefix matches those leftovers too.
+constexpr std::string_view kTmpPrefix = "settings.store.tmp";
+constexpr std::string_view kPrevTmpPrefix = "settings.store.prev.tmp";
 constexpr std::string_view kCorruptSuffix = ".corrupt";
 constexpr int kMaxCorruptCopies = 100;
+constexpr double kMaxBackOffSeconds = 30;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string capText() {
     return "the " + std::to_string(kStoreMaxFileBytes / (1024 * 1024)) + " MiB cap";
@@ -65,7 +76,8 @@ bool isGoodStoreFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
+SettingsStore::SettingsStore(std::filesystem::path dataDir)
+    : dataDir_(std::move(dataDir)), clock_(steadySeconds) {
     try {
         load();
     } catch (const std::exception& e) {
@@ -92,9 +104,10 @@ void SettingsStore::load() {
     const std::filesystem::path main = filePath();
     const std::filesystem::path prev = lastGoodPath();
     std::string ignored;
-    // Leftovers of a commit that was killed before its rename.
-    store_io::removeFile(sibling(kTmpSuffix), ignored);
-    store_io::removeFile(sibling(kPrevTmpSuffix), ignored);
+    // Leftovers of commits killed before their rename. Only this process uses the
+    // directory (the runner holds its lock), so none of them is still being written.
+    store_io::removeLeftovers(dataDir_, kTmpPrefix);
+    store_io::removeLeftovers(dataDir_, kPrevTmpPrefix);
 
     FileLoad current = loadFile(main);
     if (current.status == store_io::ReadStatus::Ok && current.parsed) {
@@ -186,48 +199,109 @@ void SettingsStore::setWriteObserver(
     observer_ = std::move(observer);
 }
 
-bool SettingsStore::commit() {
-    if (!dirty_) return true;
-    try {
-        return commitOrLog();
-    } catch (const std::exception& e) {
-        log::error("settings store " + filePath().string() + ": commit failed (" + e.what() +
-                   "); the changes stay pending");
-        return false;
-    }
+void SettingsStore::setClock(std::function<double()> secondsNow) {
+    clock_ = std::move(secondsNow);
 }
 
-bool SettingsStore::commitOrLog() {
-    const std::filesystem::path main = filePath();
-    const std::filesystem::path tmp = sibling(kTmpSuffix);
+double SettingsStore::backOffSeconds(int failedTries) {
+    if (failedTries <= 0) return 0;
+    return std::min(kMaxBackOffSeconds, std::ldexp(1.0, std::min(failedTries, 16) - 1));
+}
+
+bool SettingsStore::commit() {
+    if (!dirty_) return true;
     std::string error;
-    auto fail = [&](bool removeTmp) {
+    bool ok = false;
+    try {
+        ok = write(error);
+    } catch (const std::exception& e) {
+        error = std::string("commit failed (") + e.what() + ")";
+    }
+    if (ok) {
+        if (failedTries_ > 0) {
+            log::info("settings store " + filePath().string() + ": saved again, after " +
+                      std::to_string(failedTries_) + " failed " +
+                      (failedTries_ == 1 ? "try" : "tries"));
+        }
+        failedTries_ = 0;
+        lastError_.clear();
+        dirty_ = false;
+        return true;
+    }
+    if (failedTries_ == 0) {
+        log::error("settings store " + filePath().string() + ": cannot save: " + error +
+                   "; the changes are kept (pending) and saving is tried again in 1 s, then less "
+                   "often, at most every " +
+                   std::to_string(static_cast<int>(kMaxBackOffSeconds)) + " s");
+    }
+    ++failedTries_;
+    lastError_ = error;
+    nextTry_ = clock_() + backOffSeconds(failedTries_);
+    return false;
+}
+
+bool SettingsStore::commitWhenDue() {
+    if (!dirty_) return true;
+    if (failedTries_ > 0 && clock_() < nextTry_) return false;
+    return commit();
+}
+
+bool SettingsStore::finalCommit() {
+    if (commit()) return true;
+    if (!lossReported_) {
+        log::error("settings store " + filePath().string() + ": cannot save at exit: " +
+                   lastError_ + "; the changes since the last save are lost");
+        lossReported_ = true;
+    }
+    return false;
+}
+
+bool SettingsStore::write(std::string& error) {
+    const std::filesystem::path main = filePath();
+    std::filesystem::path tmp;
+    auto fail = [&] {
         std::string ignored;
-        if (removeTmp) store_io::removeFile(tmp, ignored);
-        log::error("settings store " + main.string() + ": commit failed: " + error +
-                   "; the changes stay pending and are retried at the next commit");
+        if (!tmp.empty()) store_io::removeFile(tmp, ignored);
         return false;
     };
 
-    if (!store_io::ensureDirectory(dataDir_, error)) return fail(false);
-    if (!store_io::writeFileDurably(tmp, encodeStore(values_), error)) return fail(true);
-    if (isGoodStoreFile(main)) {
-        // The current file becomes the last good copy: linked (or copied) to a temporary
-        // name first, so that settings.store.prev is replaced atomically. A current file
-        // that is missing or damaged (found so at load and not moved aside, or removed or
-        // edited while the game runs) is not one: the older last good copy stays.
-        const std::filesystem::path prevTmp = sibling(kPrevTmpSuffix);
-        if (!store_io::linkOrCopy(main, prevTmp, error) ||
-            !store_io::renameFile(prevTmp, lastGoodPath(), error)) {
-            std::string ignored;
-            store_io::removeFile(prevTmp, ignored);
-            return fail(true);
-        }
+    if (!store_io::ensureDirectory(dataDir_, error)) return false;
+    if (!store_io::writeNewFile(dataDir_, std::string(kTmpPrefix) + "-", encodeStore(values_), tmp,
+                                error)) {
+        return fail();
     }
-    if (!store_io::renameFile(tmp, main, error)) return fail(true);
-    if (!store_io::syncDirectory(dataDir_, error)) return fail(false);
-    dirty_ = false;
-    return true;
+    keepLastGood(main);
+    if (!store_io::renameFile(tmp, main, error)) return fail();
+    return store_io::syncDirectory(dataDir_, error);
+}
+
+// The current file becomes the last good copy: linked (or copied) to a temporary name
+// first, so that settings.store.prev is replaced atomically. A current file that is
+// missing or damaged (found so at load and not moved aside, or removed or edited while
+// the game runs) is not one: the older last good copy stays. A last good copy that
+// cannot be replaced only costs the backup, so the commit goes on; it is said once.
+void SettingsStore::keepLastGood(const std::filesystem::path& main) {
+    if (!isGoodStoreFile(main)) return;
+    std::filesystem::path prevTmp;
+    std::string error;
+    bool kept = store_io::linkOrCopyToNew(main, dataDir_, std::string(kPrevTmpPrefix) + "-",
+                                          prevTmp, error) &&
+                store_io::renameFile(prevTmp, lastGoodPath(), error);
+    if (!kept) {
+        std::string ignored;
+        if (!prevTmp.empty()) store_io::removeFile(prevTmp, ignored);
+        if (!prevWarned_) {
+            log::warn("settings store: cannot keep the last good copy " + lastGoodPath().string() +
+                      ": " + error + "; saving goes on without it");
+            prevWarned_ = true;
+        }
+        return;
+    }
+    if (prevWarned_) {
+        log::info("settings store: the last good copy " + lastGoodPath().string() +
+                  " is kept again");
+        prevWarned_ = false;
+    }
 }
 
 }  // namespace velmar

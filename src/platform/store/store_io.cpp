@@ -1,13 +1,17 @@
 #include "platform/store/store_io.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/app/text_file.h"
 
 namespace velmar::store_io {
 namespace {
@@ -19,6 +23,11 @@ std::string failed(std::string_view what, const std::filesystem::path& path, int
     text += ": ";
     text += std::strerror(err);
     return text;
+}
+
+SystemCalls& current() {
+    static SystemCalls calls = realSystemCalls();
+    return calls;
 }
 
 // Closes a descriptor on every path out of a function.
@@ -44,70 +53,102 @@ class Fd {
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
     int fd;
     do {
-        fd = ::open(path, flags, mode);
+        fd = systemCalls().open(path, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
+// 16 hex digits from the kernel's random source (a clock and a counter if it has none),
+// so that a temporary name cannot be guessed ahead and planted.
+std::string randomSuffix() {
+    unsigned char bytes[8] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static unsigned counter = 0;
+        auto now = static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        now ^= static_cast<unsigned long long>(::getpid()) << 40 ^ ++counter;
+        std::memcpy(bytes, &now, sizeof bytes);
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 0xFu];
+    }
+    return out;
+}
+
+// Tries new random names until one is free (a planted file only costs a retry).
+constexpr int kNameTries = 16;
+
 }  // namespace
+
+SystemCalls realSystemCalls() {
+    SystemCalls c;
+    c.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    c.write = [](int fd, const void* bytes, std::size_t count) { return ::write(fd, bytes, count); };
+    c.fsync = [](int fd) { return ::fsync(fd); };
+    c.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    c.link = [](const char* from, const char* to) { return ::link(from, to); };
+    c.unlink = [](const char* path) { return ::unlink(path); };
+    c.mkdir = [](const char* path, mode_t mode) { return ::mkdir(path, mode); };
+    return c;
+}
+
+const SystemCalls& systemCalls() {
+    return current();
+}
+
+ScopedSystemCalls::ScopedSystemCalls(SystemCalls calls) : saved_(current()) {
+    current() = std::move(calls);
+}
+
+ScopedSystemCalls::~ScopedSystemCalls() {
+    current() = std::move(saved_);
+}
 
 ReadStatus readFileCapped(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
                           std::string& error) {
     out.clear();
-    Fd fd(openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
-        error = failed("cannot open", path, errno);
-        return ReadStatus::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        error = failed("cannot stat", path, errno);
-        return ReadStatus::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "cannot read " + path.string() + ": not a regular file";
-        return ReadStatus::Failed;
-    }
-    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        return ReadStatus::TooBig;
-    }
-    // Read up to one byte past the cap, in case the file grew since fstat.
-    out.resize(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t have = 0;
-    for (;;) {
-        if (have == out.size()) {
-            if (out.size() > maxBytes) break;
-            out.resize(std::min(maxBytes + 1, out.size() * 2 + 1));
-        }
-        ssize_t n = ::read(fd.get(), out.data() + have, out.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = failed("cannot read", path, errno);
-            out.clear();
+    FileRead read = readRegularFile(path, maxBytes);
+    switch (read.status) {
+        case FileReadStatus::Ok:
+            out = std::move(read.bytes);
+            return ReadStatus::Ok;
+        case FileReadStatus::Missing:
+            return ReadStatus::Missing;
+        case FileReadStatus::TooBig:
+            return ReadStatus::TooBig;
+        case FileReadStatus::NotRegular:
+            error = "cannot read " + path.string() + ": " + read.reason;
             return ReadStatus::Failed;
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
+        case FileReadStatus::Failed:
+            break;
     }
-    if (have > maxBytes) {
-        out.clear();
-        return ReadStatus::TooBig;
-    }
-    out.resize(have);
-    return ReadStatus::Ok;
+    error = "cannot open " + path.string() + ": " + read.reason;
+    return ReadStatus::Failed;
 }
 
-bool writeFileDurably(const std::filesystem::path& path, std::string_view bytes,
-                      std::string& error) {
-    Fd fd(openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644));
-    if (fd.get() < 0) {
+bool writeNewFile(const std::filesystem::path& dir, std::string_view prefix,
+                  std::string_view bytes, std::filesystem::path& created, std::string& error) {
+    created.clear();
+    std::filesystem::path path;
+    int raw = -1;
+    for (int attempt = 0; attempt < kNameTries && raw < 0; ++attempt) {
+        path = dir / (std::string(prefix) + randomSuffix());
+        raw = openRetrying(path.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (raw < 0 && errno != EEXIST) break;
+    }
+    if (raw < 0) {
         error = failed("cannot create", path, errno);
         return false;
     }
+    created = path;
+    Fd fd(raw);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        ssize_t n = systemCalls().write(fd.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             error = failed("cannot write", path, errno);
@@ -115,7 +156,7 @@ bool writeFileDurably(const std::filesystem::path& path, std::string_view bytes,
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd.get()) != 0) {
+    if (systemCalls().fsync(fd.get()) != 0) {
         error = failed("cannot fsync", path, errno);
         return false;
     }
@@ -128,13 +169,53 @@ bool writeFileDurably(const std::filesystem::path& path, std::string_view bytes,
     return true;
 }
 
+bool linkOrCopyToNew(const std::filesystem::path& from, const std::filesystem::path& dir,
+                     std::string_view prefix, std::filesystem::path& created, std::string& error,
+                     bool allowLink) {
+    created.clear();
+    if (allowLink) {
+        int err = EEXIST;
+        std::filesystem::path path;
+        for (int attempt = 0; attempt < kNameTries && err == EEXIST; ++attempt) {
+            path = dir / (std::string(prefix) + randomSuffix());
+            err = systemCalls().link(from.c_str(), path.c_str()) == 0 ? 0 : errno;
+        }
+        if (err == 0) {
+            created = path;
+            return true;
+        }
+        // Only a file system without hard links falls back to a copy; anything else
+        // (no space, an I/O error, a missing source) is a real failure.
+        if (err != EPERM && err != EXDEV && err != ENOTSUP && err != EOPNOTSUPP && err != EMLINK &&
+            err != ENOSYS) {
+            error = failed("cannot link " + from.string() + " to", path, err);
+            return false;
+        }
+    }
+    std::string bytes;
+    constexpr std::size_t kCopyCap = std::size_t{1} << 30;
+    switch (readFileCapped(from, kCopyCap, bytes, error)) {
+        case ReadStatus::Ok:
+            break;
+        case ReadStatus::Missing:
+            error = failed("cannot copy", from, ENOENT);
+            return false;
+        case ReadStatus::TooBig:
+            error = "cannot copy " + from.string() + ": too big";
+            return false;
+        case ReadStatus::Failed:
+            return false;
+    }
+    return writeNewFile(dir, prefix, bytes, created, error);
+}
+
 bool syncDirectory(const std::filesystem::path& dir, std::string& error) {
     Fd fd(openRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) {
         error = failed("cannot open directory", dir, errno);
         return false;
     }
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    if (systemCalls().fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
         error = failed("cannot fsync directory", dir, errno);
         return false;
     }
@@ -158,7 +239,7 @@ bool ensureDirectory(const std::filesystem::path& dir, std::string& error) {
         p = parent;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) {
+        if (systemCalls().mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) {
             error = failed("cannot create directory", *it, errno);
             return false;
         }
@@ -175,7 +256,7 @@ bool ensureDirectory(const std::filesystem::path& dir, std::string& error) {
 
 bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                 std::string& error) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (systemCalls().rename(from.c_str(), to.c_str()) != 0) {
         error = failed("cannot rename " + from.string() + " to", to, errno);
         return false;
     }
@@ -183,42 +264,30 @@ bool renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 }
 
 bool removeFile(const std::filesystem::path& path, std::string& error) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (systemCalls().unlink(path.c_str()) != 0 && errno != ENOENT) {
         error = failed("cannot remove", path, errno);
         return false;
     }
     return true;
 }
 
-bool linkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to,
-                std::string& error, bool allowLink) {
-    if (!removeFile(to, error)) return false;
-    if (allowLink) {
-        if (::link(from.c_str(), to.c_str()) == 0) return true;
-        int err = errno;
-        // Only a file system without hard links falls back to a copy; anything else
-        // (no space, an I/O error, a missing source) is a real failure.
-        if (err != EPERM && err != EXDEV && err != ENOTSUP && err != EOPNOTSUPP && err != EMLINK &&
-            err != ENOSYS) {
-            error = failed("cannot link " + from.string() + " to", to, err);
-            return false;
-        }
+int removeLeftovers(const std::filesystem::path& dir, std::string_view prefix) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> doomed;
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == std::filesystem::file_type::directory) continue;
+        doomed.push_back(it->path());
     }
-    std::string bytes;
-    constexpr std::size_t kCopyCap = std::size_t{1} << 30;
-    switch (readFileCapped(from, kCopyCap, bytes, error)) {
-        case ReadStatus::Ok:
-            break;
-        case ReadStatus::Missing:
-            error = failed("cannot copy", from, ENOENT);
-            return false;
-        case ReadStatus::TooBig:
-            error = "cannot copy " + from.string() + ": too big";
-            return false;
-        case ReadStatus::Failed:
-            return false;
+    int removed = 0;
+    for (const auto& path : doomed) {
+        std::string ignored;
+        if (removeFile(path, ignored)) ++removed;
     }
-    return writeFileDurably(to, bytes, error);
+    return removed;
 }
 
 }  // namespace velmar::store_io

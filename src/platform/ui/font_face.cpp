@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/app/text_file.h"
 #include "platform/ui/font_utf8.h"
 
 #if defined(__GNUC__)
@@ -56,9 +57,9 @@ std::vector<std::filesystem::path> fontFolders() {
 }
 
 std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("font " + path + ": cannot be opened");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    FileRead read = readRegularFile(path);
+    if (!read.ok()) throw std::runtime_error("font " + path + ": cannot be read (" + read.reason + ")");
+    return {read.bytes.begin(), read.bytes.end()};
 }
 
 std::uint64_t pairKey(int left, int right) {
