@@ -56,7 +56,10 @@ UiRect band(const AdCard::Layout& l, float top, float height) {
 
 AdCard::Layout AdCard::layout(Vec2 screenSize) {
     Layout l;
-    l.scale = std::max(0.25f, std::min(screenSize.x / 1280.0f, screenSize.y / 720.0f));
+    // A 1280 x 720 screen, or 720 x 1280 held upright, is one unit a pixel.
+    const bool portrait = screenSize.y > screenSize.x;
+    const Vec2 reference = portrait ? Vec2{720, 1280} : Vec2{1280, 720};
+    l.scale = std::max(0.25f, std::min(screenSize.x / reference.x, screenSize.y / reference.y));
     Vec2 card{std::min(screenSize.x * 0.86f, 980 * l.scale), std::min(screenSize.y * 0.72f, 470 * l.scale)};
     l.card = UiRect{(screenSize - card) * 0.5f, card};
     const float side = 72 * l.scale, margin = 24 * l.scale;

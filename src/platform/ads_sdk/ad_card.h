@@ -21,7 +21,7 @@ public:
     void backPressed() override { network_.closeByPlayer(); }
 
     struct Layout {  // pixels, top-left origin
-        float scale = 1;  // pixels per unit of a 1280 x 720 screen
+        float scale = 1;  // pixels per unit of a 1280 x 720 screen (720 x 1280 upright)
         UiRect card;
         UiRect close;
     };
