@@ -2,6 +2,7 @@
 # Sets up (first time only), builds everything and runs the whole test suite.
 #   ./test.sh             the suite
 #   ./test.sh --sanitize  the suite again, built with address and undefined-behaviour sanitizers
+#   ./test.sh --tsan      the threaded tests (ads, analytics, hand-off) built with the thread sanitizer
 #   ./test.sh --fuzz [S]  every fuzz target for S seconds each (default 60), seeded from fuzz/seeds
 #   ./test.sh --release   Release builds (-O3) with g++ and with clang, as packagers build
 # Our own runs treat compiler warnings as errors (VELMAR_WERROR); a player's build does not.
@@ -48,6 +49,21 @@ case "${1:-}" in
             LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
             with_display ctest --test-dir build-asan --output-on-failure -j "$jobs"
         ;;
+    --tsan)
+        # Only the code that runs on several threads and its tests: the SDKs' workers, the
+        # hand-off to the main thread and the game code the SDK events reach.
+        tsan_tests=(handoff_tests ads_sdk_tests analytics_sdk_tests ads_tests)
+        configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_TSAN=ON -DVELMAR_BENCH=OFF
+        cmake --build build-tsan --target "${tsan_tests[@]}" analytics_kill_writer
+        failed=0
+        for t in "${tsan_tests[@]}"; do
+            bin=$(find build-tsan/tests -name "$t" -type f -perm -u+x | head -n 1)
+            echo "tsan: $t"
+            TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$bin" --gtest_brief=1 || failed=1
+        done
+        [ "$failed" -eq 0 ] || { echo "tsan: a test failed or raced" >&2; exit 1; }
+        echo "tsan: every threaded test ran clean"
+        ;;
     --fuzz)
         seconds=${2:-60}
         CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_FUZZ=ON \
@@ -79,7 +95,7 @@ case "${1:-}" in
         echo "release: g++ and clang built clean"
         ;;
     *)
-        echo "usage: ./test.sh [--sanitize | --fuzz [SECONDS] | --release]" >&2
+        echo "usage: ./test.sh [--sanitize | --tsan | --fuzz [SECONDS] | --release]" >&2
         exit 2
         ;;
 esac
