@@ -2,7 +2,8 @@
 // (bodies, colliders, hinges, the car controller, cameras, sounds, widgets) and every
 // behaviour of the game's crash mode (the level manager, the car, the props) and of its
 // screens (menu, level selection, result screen, splash, music) and of the garage
-// (the garage, the specification bars, the car selection, the orbiting camera), played
+// (the garage, the specification bars, the car selection, the orbiting camera) and the
+// ad and analytics behaviours (with no ad network or analytics service), played
 // for a few frames of real physics, then unloaded. Whatever a scene file says (huge or
 // tiny sizes, odd masses, joints to nowhere, a car without wheels) must not crash, hang
 // or leave a scene object alive.
@@ -16,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "ads/ads_components.h"
 #include "crash/crash_components.h"
 #include "garage/garage_components.h"
 #include "platform/app/text_file.h"
@@ -47,6 +49,7 @@ const Content& content() {
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
         VelmarGame::registerScreenComponents(ComponentRegistry::global());
         VelmarGame::registerGarageComponents(ComponentRegistry::global());
+        VelmarPkg::registerAdsComponents(ComponentRegistry::global());
         if (materials().loadFile(dir / "materials.json") ||
             audioClips().load(dir / "sounds.json") || made.layers.load(dir / "layers.json")) {
             std::abort();  // the shipped content must load
@@ -81,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     VelmarGame::resetGlobalValues();  // a scene's manager may have changed the game state
+    VelmarPkg::resetAdsLaunch();      // and the ad manager its own
     if (liveObjectCount() != liveBefore) std::abort();  // a scene object outlived its world
     return 0;
 }

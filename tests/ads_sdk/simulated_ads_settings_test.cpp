@@ -45,6 +45,8 @@ TEST(AdsSpec, RefusesWhatItCannotUse) {
         {"fill=1,", "an empty setting"},
         {"fill", "'fill': expected KEY=VALUE"},
         {"=1", "expected KEY=VALUE"},
+        // What was given is shown on one line, however it was written.
+        {"watch=full\nplayer", "'watch=full\\x0aplayer': watch takes"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -19,7 +19,7 @@ std::optional<std::vector<SettingItem>> splitSettingList(std::string_view text, 
             return std::nullopt;
         }
         if (eq == std::string_view::npos || eq == 0) {
-            error = "'" + std::string(item) + "': expected KEY=VALUE";
+            error = "'" + shownAsGiven(item) + "': expected KEY=VALUE";
             return std::nullopt;
         }
         items.push_back(SettingItem{item.substr(0, eq), item.substr(eq + 1)});
@@ -27,6 +27,24 @@ std::optional<std::vector<SettingItem>> splitSettingList(std::string_view text, 
         from = comma + 1;
     }
     return items;
+}
+
+std::string shownAsGiven(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (text.size() > kShown) out += "...";
+    return out;
 }
 
 bool readNumber(std::string_view text, double low, double high, double& out) {

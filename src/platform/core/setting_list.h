@@ -44,6 +44,10 @@ bool readNumber(std::string_view text, double low, double high, double& out);
 // One of `names`: its index.
 std::optional<std::size_t> readChoice(std::string_view text, std::span<const std::string_view> names);
 
+// `text` as an error message shows what was given: control and non-ASCII bytes as \xNN,
+// cut to about 40 bytes with "..." after, so a message stays one readable line.
+std::string shownAsGiven(std::string_view text);
+
 template <class Settings>
 std::optional<Settings> readSettingList(std::string_view text,
                                         std::span<const SettingKey<Settings>> keys,
@@ -57,7 +61,7 @@ std::optional<Settings> readSettingList(std::string_view text,
             if (k.key == item.key) key = &k;
         }
         if (!key) {
-            error = "unknown setting '" + std::string(item.key) + "' (settings:";
+            error = "unknown setting '" + shownAsGiven(item.key) + "' (settings:";
             for (const auto& k : keys) error += " " + std::string(k.key);
             error += ")";
             return std::nullopt;
@@ -70,7 +74,7 @@ std::optional<Settings> readSettingList(std::string_view text,
         }
         seen.push_back(item.key);
         if (!key->read(settings, item.value)) {
-            error = "'" + std::string(item.key) + "=" + std::string(item.value) + "': " +
+            error = "'" + std::string(item.key) + "=" + shownAsGiven(item.value) + "': " +
                     std::string(item.key) + " takes " + std::string(key->takes);
             return std::nullopt;
         }
