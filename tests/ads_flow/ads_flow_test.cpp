@@ -75,13 +75,7 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(playground_); }
 
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("velmar-ads-flow-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = test::freshTestFolder("velmar-ads-flow"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     RunResult run(std::vector<std::string> args) {

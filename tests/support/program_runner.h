@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,17 @@ inline RunResult runProcess(std::vector<std::string> args, const std::filesystem
         if (!parsed.is_discarded()) r.lines.push_back(std::move(parsed));
     }
     return r;
+}
+
+// A folder of the test's own under the system's temporary directory, named after the
+// running test and empty: where its runs keep their data folders and outputs.
+inline std::filesystem::path freshTestFolder(const std::string& prefix) {
+    auto dir = std::filesystem::temp_directory_path() /
+               (prefix + "-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 // Runs `velmar --headless --data-dir DIR/data ARGS...` and waits for it.
