@@ -66,7 +66,7 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
                 std::string error;
                 return ads::parseAdsSpec(text, error) ? std::string() : error;
             },
-            "SPEC");
+            "");
     app.add_option("--analytics", o.analytics,
                    "Local analytics service, e.g. deps=missing (keys: deps, check)")
         ->type_name("SPEC")
@@ -75,7 +75,7 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
                 std::string error;
                 return analytics::parseAnalyticsSpec(text, error) ? std::string() : error;
             },
-            "SPEC");
+            "");
     app.add_option("--screenshot", o.screenshot,
                    "Write a PNG of the last frame (headless runs draw only that one)");
     app.add_flag("--fullscreen", o.fullscreen, "Start covering the whole screen (F11 toggles)");
