@@ -224,7 +224,10 @@ void GameManager::HandleDrag() {
 
 // ---- cameras and controls -------------------------------------------------------------
 
+// An attempt that ended before the intro did (a prop hit the waiting car) keeps its end
+// shot: the controls are not handed over to a wreck.
 void GameManager::StartGame() {
+    if (isGameFinish) return;
     HandleCinematic(false);
     if (velmar::Canvas* c = driveCanvas.get()) c->setEnabled(true);
 }

@@ -156,6 +156,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{1.0, 0.5f, 1.0 / 6, 8}, ClampCase{1.0 / 3, 1.0f, 1.0 / 3, 16},
                       ClampCase{0.2, 0.1f, 0.02, 1}, ClampCase{-0.5, 1.0f, 0.0, 0}));
 
+// The steps of one frame stand for moments spread over its real time as the game time
+// they end at is; outside a step it is the frame's real time.
+TEST_F(Clocks, EachFixedStepStandsForItsShareOfTheFramesRealTime) {
+    struct Case {
+        const char* name;
+        float scale;
+        std::vector<double> frames;     // real deltas; the steps of the last are compared
+        std::vector<double> stepTimes;  // the real time each of them stands for
+    };
+    const Case cases[] = {
+        // 0.1 s: game time 0 -> 0.1, steps end at 0.02 .. 0.1.
+        {"a long frame", 1.0f, {0.1}, {0.02, 0.04, 0.06, 0.08, 0.1}},
+        // The second 1/60 s frame (game 1/60 -> 2/60) holds the step ending at 0.02.
+        {"60 frames a second", 1.0f, {1.0 / 60, 1.0 / 60}, {0.02}},
+        // Half speed: 0.1 s of real time is 0.05 of game time, steps at game 0.02, 0.04.
+        {"half speed", 0.5f, {0.1}, {0.04, 0.08}},
+        // Clamped: 1 s of real time carries 1/3 s of game time, 16 steps over the second.
+        {"a hitch",
+         1.0f,
+         {1.0},
+         {0.06, 0.12, 0.18, 0.24, 0.3, 0.36, 0.42, 0.48, 0.54, 0.6, 0.66, 0.72, 0.78, 0.84, 0.9,
+          0.96}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.time().setScale(c.scale);
+        std::vector<double> seen;
+        w.addHook(FramePhase::FixedStep,
+                  [&](World& self) { seen.push_back(self.time().stepRealTime()); });
+        for (double dt : c.frames) {
+            seen.clear();
+            w.runFrame(dt);
+        }
+        ASSERT_EQ(seen.size(), c.stepTimes.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], c.stepTimes[i], 1e-9);
+        EXPECT_EQ(w.time().stepRealTime(), w.time().realTime());
+    }
+}
+
 TEST(TimeScale, IsNeverNegativeAndReportsOnlyRealChanges) {
     Time time;
     std::vector<float> heard;

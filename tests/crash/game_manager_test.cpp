@@ -205,6 +205,17 @@ TEST(GameManagerIntro, CarShotsThenDrivingCameraAndControls) {
     EXPECT_TRUE(s.mainCam->enabled());
 }
 
+TEST(GameManagerIntro, AnAttemptEndedDuringTheIntroKeepsItsEndShotAndNoControls) {
+    crashMode();
+    CrashWorld s;
+    s.frames(2);
+    s.gm->OnPlayerHit(true);  // something hit the waiting car
+    s.untilReal(5);
+    EXPECT_FALSE(s.driveCanvas->enabled());
+    EXPECT_TRUE(s.cinematic->activeSelf());
+    EXPECT_FALSE(s.mainCam->enabled());
+}
+
 TEST(GameManagerIntro, CarWithoutShotsNeverStartsTheGame) {
     crashMode();
     SceneOptions options;

@@ -380,6 +380,65 @@ TEST(InputTest, GamepadConnectionIsQueuedAndResetClearsThePad) {
     EXPECT_EQ(input().gamepadAxis("LeftX"), 0);
 }
 
+// ---- moments and focus -------------------------------------------------------------
+
+// A frame whose stamped changes fall between its physics steps: each moment reads what
+// was held then, the frame itself (and its flags) what it ends with.
+TEST(InputTest, AReadAtAMomentLeavesOutTheFramesLaterStampedChanges) {
+    Input in;
+    in.setKey("Up", true, 1.000);
+    in.setGamepadAxis("RightTrigger", 0.5f, 1.005);
+    in.setGamepadButton("A", true, 1.010);
+    in.setGamepadAxis("RightTrigger", 1.0f, 1.015);
+    in.setKey("Up", false, 1.020);
+    in.setKey("W", true);  // a device's key: from the frame's start
+    nextFrame(in);
+
+    struct Case {
+        double moment;
+        bool up, a;
+        float trigger;
+    };
+    const Case cases[] = {
+        {0.990, false, false, 0.0f}, {1.000, true, false, 0.0f}, {1.007, true, false, 0.5f},
+        {1.012, true, true, 0.5f},   {1.017, true, true, 1.0f},  {1.030, false, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("moment " + std::to_string(c.moment));
+        InputMoment at(in, c.moment);
+        EXPECT_EQ(at.key("Up"), c.up);
+        EXPECT_EQ(at.gamepadButton("A"), c.a);
+        EXPECT_EQ(at.gamepadAxis("RightTrigger"), c.trigger);
+        EXPECT_TRUE(at.key("W"));
+    }
+    const InputMoment frame(in);
+    EXPECT_FALSE(frame.key("Up"));
+    EXPECT_EQ(frame.gamepadAxis("RightTrigger"), 1.0f);
+    EXPECT_EQ(keyFlags(in, "Up"), "down up ") << "the frame's flags keep every change";
+
+    // From the next frame on the changes are in force at every moment.
+    nextFrame(in);
+    EXPECT_TRUE(InputMoment(in, 0.0).gamepadButton("A"));
+    EXPECT_EQ(InputMoment(in, 0.0).gamepadAxis("RightTrigger"), 1.0f);
+}
+
+TEST(InputTest, LosingFocusIsFlaggedForOneFrame) {
+    Input in;
+    EXPECT_TRUE(in.focused()) << "a game starts with the keyboard";
+    in.setFocused(false);
+    EXPECT_TRUE(in.focused()) << "queued for the next frame";
+    nextFrame(in);
+    EXPECT_FALSE(in.focused());
+    EXPECT_TRUE(in.focusLost());
+    in.setFocused(false);  // lost again while lost: no new loss
+    nextFrame(in);
+    EXPECT_FALSE(in.focusLost());
+    in.setFocused(true);
+    nextFrame(in);
+    EXPECT_TRUE(in.focused());
+    EXPECT_FALSE(in.focusLost());
+}
+
 TEST(InputTest, ResetRestoresTheStartState) {
     input().setKey("W", true);
     input().touchBegan({1, 1});

@@ -12,6 +12,7 @@
 #include "platform/scene/scene_json.h"
 #include "platform/scene/scene_reader.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/ui_components.h"
 
@@ -130,6 +131,15 @@ TEST_F(KeyBindingTest, UnusableControlIgnoresTheKeyAndLeavesOtherPressesAlone) {
     frame();
     frame({{"N", false}});
     EXPECT_TRUE(log.empty());
+
+    // Nor does a control on a hidden canvas, as the driving controls are before the
+    // game hands them over.
+    auto* canvas = nos->gameObject().parent()->parent()->addComponent<Canvas>();
+    canvas->setEnabled(false);
+    frame({{"N", true}});
+    frame({{"N", false}});
+    EXPECT_TRUE(log.empty());
+    canvas->setEnabled(true);
 
     // A disabled binding does nothing either.
     binding->setEnabled(false);

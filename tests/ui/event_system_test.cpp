@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/ui/canvas.h"
 #include "ui/ui_test_scene.h"
 
 namespace velmar {
@@ -84,6 +85,14 @@ TEST_F(EventSystemTest, UnusableButtonDoesNothing) {
         {"object inactive", [](test::UiScene& s) { s.a->setActive(false); }},
         {"parent inactive", [](test::UiScene& s) { s.panel->setActive(false); }},
         {"component disabled", [](test::UiScene& s) { s.buttonA->setEnabled(false); }},
+        // Hidden with its panel: no key, pad or script reaches what the pointer cannot.
+        {"canvas disabled",
+         [](test::UiScene& s) { s.canvas->addComponent<Canvas>()->setEnabled(false); }},
+        {"outer canvas disabled, inner one enabled",
+         [](test::UiScene& s) {
+             s.canvas->addComponent<Canvas>()->setEnabled(false);
+             s.panel->addComponent<Canvas>();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

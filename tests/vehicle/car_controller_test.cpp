@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/app/log.h"
+#include "platform/input/input_script.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "vehicle/car_rig.h"
 
@@ -156,6 +159,97 @@ TEST(CarControllerTest, OnScreenButtonsDriveLikeKeys) {
     rig.run(2);
     EXPECT_EQ(rig.controller->controls().throttle, 1);
     EXPECT_EQ(rig.controller->controls().steer, -1);
+}
+
+// Until the game shows the driving controls, and again once it hides them, nothing the
+// player holds reaches the car: it stands on its brakes, and a car still rolling when
+// the controls go brakes to a stop instead of driving on.
+TEST(CarControllerTest, HiddenDrivingControlsHoldTheCarOnItsBrakesWhateverIsHeld) {
+    enum class Hide { CanvasDisabled, ObjectInactive };
+    for (Hide hide : {Hide::CanvasDisabled, Hide::ObjectInactive}) {
+        SCOPED_TRACE(hide == Hide::CanvasDisabled ? "canvas disabled" : "object inactive");
+        CarRig rig;
+        DriveButtons ui(rig.world);
+        auto* canvas = ui.canvas->addComponent<Canvas>();
+        auto show = [&](bool shown) {
+            if (hide == Hide::CanvasDisabled) {
+                ui.canvas->setActive(true);
+                canvas->setEnabled(shown);
+            } else {
+                ui.canvas->setActive(shown);
+            }
+        };
+        show(false);
+        rig.run(60);
+        const Vec3 parked = rig.car->transform().position();
+
+        for (const char* key : {"Up", "W", "Right", "D", "Space"}) rig.hold(key);
+        input().setGamepadAxis("RightTrigger", 1);
+        input().setGamepadAxis("LeftX", 1);
+        ui.gas->getComponent<Button>()->pressed.raise();  // a source that bypasses the canvas
+        rig.run(120);
+        EXPECT_EQ(rig.controller->controls(), DriveControls::handsOff());
+        EXPECT_LT(glm::length(rig.car->transform().position() - parked), 0.05f);
+        EXPECT_EQ(rig.controller->steeringAngle(), 0);
+
+        rig.hold("Space", false);
+        show(true);
+        rig.run(120);
+        EXPECT_GT(rig.speed(), 3) << "handed over, the held controls drive";
+
+        show(false);
+        float atHide = rig.speed();
+        rig.run(180);
+        EXPECT_LT(std::abs(rig.speed()), 0.3f) << "from " << atHide << " m/s";
+        input().setGamepadAxis("RightTrigger", 0);
+        input().setGamepadAxis("LeftX", 0);
+    }
+}
+
+// A scripted route drives the car through the same physics steps at any frame rate:
+// each key line reaches the step its time falls in, not the whole frame it lands in.
+TEST(CarControllerTest, AScriptDrivesTheSameStepsAtAnyFrameRate) {
+    const char* route =
+        "{\"t\": 0.50, \"key\": \"Up\", \"down\": true}\n"
+        "{\"t\": 1.37, \"key\": \"Right\", \"down\": true}\n"
+        "{\"t\": 1.61, \"key\": \"Right\", \"down\": false}\n"
+        "{\"t\": 1.93, \"axis\": \"LeftX\", \"value\": -0.6}\n"
+        "{\"t\": 2.29, \"axis\": \"LeftX\", \"value\": 0}\n"
+        "{\"t\": 2.71, \"key\": \"Up\", \"down\": false}\n";
+    constexpr int kSteps = 175;  // 3.5 s of physics
+    struct Case {
+        const char* name;
+        std::vector<double> frames;  // real deltas, repeated
+    };
+    const Case cases[] = {
+        {"60 frames a second", {1.0 / 60}},
+        {"20 frames a second", {0.05}},
+        {"7 frames a second", {1.0 / 7}},
+        {"uneven frames", {0.011, 0.043, 0.027, 0.09, 0.016, 0.061}},
+    };
+    std::vector<Vec3> ends;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CarRig rig;
+        auto parsed = InputScript::parse(route, "route.input");
+        ASSERT_TRUE(parsed.ok()) << parsed.message();
+        InputScript script = std::move(*parsed.script);
+        script.attach(rig.world, input(), eventSystem());
+        int steps = 0;
+        Vec3 end{0, 0, 0};
+        rig.world.addHook(FramePhase::FixedStep, [&](World&) {
+            if (++steps == kSteps) end = rig.car->transform().position();
+        });
+        for (std::size_t i = 0; steps < kSteps; ++i) {
+            rig.world.runFrame(c.frames[i % c.frames.size()]);
+        }
+        EXPECT_GT(glm::length(end), 5) << "the route drove the car";
+        ends.push_back(end);
+    }
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        EXPECT_LT(glm::length(ends[i] - ends[0]), 1e-3f)
+            << cases[i].name << " ends " << glm::length(ends[i] - ends[0]) << " m away";
+    }
 }
 
 TEST(CarControllerTest, GamepadDrivesWithTriggersStickAndB) {

@@ -26,7 +26,26 @@ int Time::beginFrame(double realDelta) {
         fixedAccumulator_ -= kFixedStep;
         ++steps;
     }
+    frameSteps_ = steps;
+    stepsDone_ = 0;
     return steps;
+}
+
+void Time::setInFixedStep(bool on) {
+    if (inFixedStep_ && !on) ++stepsDone_;
+    inFixedStep_ = on;
+}
+
+// Step i of the frame ends at game time lastStep - (steps - 1 - i) * kFixedStep, where
+// lastStep is the game time of the frame's last step; that game time is placed at the
+// same share of the frame's real time as of its game time.
+double Time::stepRealTime() const {
+    if (!inFixedStep_ || delta_ <= 0) return realTime_;
+    const double frameStartGame = gameTime_ - delta_;
+    const double lastStep = gameTime_ - fixedAccumulator_;
+    const double step = lastStep - (frameSteps_ - 1 - stepsDone_) * kFixedStep;
+    const double share = std::clamp((step - frameStartGame) / delta_, 0.0, 1.0);
+    return realTime_ - unscaledDelta_ * (1 - share);
 }
 
 }  // namespace velmar

@@ -28,6 +28,11 @@ public:
     // How far game time has run past the last fixed step, as a share of a step (0..1):
     // what is drawn between two physics steps is interpolated by this much.
     double fixedStepFraction() const { return fixedAccumulator_ / kFixedStep; }
+    // The real time the fixed step now running stands for: a frame's steps are spread
+    // over its real time as the game time they cover is, so input stamped with real
+    // time reaches the step it belongs to at any frame rate. Outside a step, the
+    // frame's real time.
+    double stepRealTime() const;
 
     float timeScale() const { return scale_; }
     void setScale(float scale);  // clamped to >= 0; the observer hears real changes
@@ -38,7 +43,7 @@ public:
     // Frame loop only: advances the clocks by one frame of `realDelta` seconds and
     // returns how many fixed steps that frame owes.
     int beginFrame(double realDelta);
-    void setInFixedStep(bool on) { inFixedStep_ = on; }
+    void setInFixedStep(bool on);  // entering (true) and leaving (false) each step
 
 private:
     double realTime_ = 0;
@@ -49,6 +54,8 @@ private:
     float scale_ = 1;
     std::uint64_t frame_ = 0;
     bool inFixedStep_ = false;
+    int frameSteps_ = 0;  // steps this frame owes
+    int stepsDone_ = 0;   // of them, finished
     std::function<void(float)> observer_;
 };
 

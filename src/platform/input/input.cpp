@@ -192,27 +192,27 @@ const Touch& Input::touch(int index) const {
 
 // ---- feeding ---------------------------------------------------------------------
 
-bool Input::setKey(std::string_view name, bool down) {
+bool Input::setKey(std::string_view name, bool down, double at) {
     std::optional<int> index = keyIndex(name);
     if (!index) {
         log::warn("input: unknown key name \"" + std::string(name) + "\" ignored");
         return false;
     }
-    feed(Pending{down ? Kind::KeyDown : Kind::KeyUp, *index});
+    feed(Pending{down ? Kind::KeyDown : Kind::KeyUp, *index, Vec2(0, 0), at});
     return true;
 }
 
-bool Input::setGamepadButton(std::string_view name, bool down) {
+bool Input::setGamepadButton(std::string_view name, bool down, double at) {
     std::optional<int> index = gamepadButtonIndex(name);
     if (!index) {
         log::warn("input: unknown gamepad button name \"" + std::string(name) + "\" ignored");
         return false;
     }
-    feed(Pending{down ? Kind::PadDown : Kind::PadUp, *index});
+    feed(Pending{down ? Kind::PadDown : Kind::PadUp, *index, Vec2(0, 0), at});
     return true;
 }
 
-bool Input::setGamepadAxis(std::string_view name, float value) {
+bool Input::setGamepadAxis(std::string_view name, float value, double at) {
     std::optional<int> index = gamepadAxisIndex(name);
     if (!index) {
         log::warn("input: unknown gamepad axis name \"" + std::string(name) + "\" ignored");
@@ -223,12 +223,16 @@ bool Input::setGamepadAxis(std::string_view name, float value) {
         return false;
     }
     value = std::clamp(value, gamepadAxisMin(*index), 1.0f);
-    feed(Pending{Kind::PadAxis, *index, Vec2(value, 0)});
+    feed(Pending{Kind::PadAxis, *index, Vec2(value, 0), at});
     return true;
 }
 
 void Input::setGamepadConnected(bool connected) {
     feed(Pending{Kind::PadConnected, connected ? 1 : 0});
+}
+
+void Input::setFocused(bool focused) {
+    feed(Pending{Kind::Focus, focused ? 1 : 0});
 }
 
 void Input::pointerPress(Vec2 position) {
@@ -304,22 +308,33 @@ void pressState(auto& state, bool down) {
 
 }  // namespace
 
+void Input::stamp(const Pending& e, Kind kind, float before) {
+    if (e.at != kUnstamped) stamped_.push_back(Stamped{kind, e.key, before, e.at});
+}
+
 void Input::apply(const Pending& e) {
     auto at = static_cast<std::size_t>(e.key);
     switch (e.kind) {
         case Kind::KeyDown:
         case Kind::KeyUp:
+            stamp(e, Kind::KeyDown, keys_[at].held ? 1.0f : 0.0f);
             pressState(keys_[at], e.kind == Kind::KeyDown);
             break;
         case Kind::PadDown:
         case Kind::PadUp:
+            stamp(e, Kind::PadDown, padButtons_[at].held ? 1.0f : 0.0f);
             pressState(padButtons_[at], e.kind == Kind::PadDown);
             break;
         case Kind::PadAxis:
+            stamp(e, Kind::PadAxis, padAxes_[at]);
             padAxes_[at] = e.v.x;
             break;
         case Kind::PadConnected:
             padConnected_ = e.key != 0;
+            break;
+        case Kind::Focus:
+            if (focused_ && e.key == 0) focusLost_ = true;
+            focused_ = e.key != 0;
             break;
         case Kind::PointerPress:
             if (!pointerHeld_) pointerDown_ = true;
@@ -377,6 +392,8 @@ void Input::beginFrame() {
     for (KeyState& k : keys_) k.down = k.up = false;
     for (KeyState& b : padButtons_) b.down = b.up = false;
     pointerDown_ = pointerUp_ = false;
+    focusLost_ = false;
+    stamped_.clear();  // last frame's changes are in force for every moment now
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
@@ -398,6 +415,39 @@ void Input::endFrame() {
 void Input::attach(World& world) {
     world.addHook(FramePhase::Input, [this](World&) { beginFrame(); });
     world.addHook(FramePhase::EndOfFrame, [this](World&) { endFrame(); });
+}
+
+// ---- reading at a moment ----------------------------------------------------------
+
+// The first change of this frame later than the moment undoes itself and every later one.
+// Stamps and moments are sums of frame times; the allowance keeps a change stamped on a
+// step's very moment in that step when the sum lands just short of it.
+float Input::valueAt(Kind kind, int index, float now, double moment) const {
+    constexpr double kSlack = 1e-9;
+    for (const Stamped& c : stamped_) {
+        if (c.kind == kind && c.index == index && c.at > moment + kSlack) return c.before;
+    }
+    return now;
+}
+
+bool InputMoment::key(std::string_view name) const {
+    const Input::KeyState* k = in_.keyState(name);
+    if (!k) return false;
+    auto index = static_cast<int>(k - in_.keys_.data());
+    return in_.valueAt(Input::Kind::KeyDown, index, k->held ? 1.0f : 0.0f, moment_) != 0;
+}
+
+bool InputMoment::gamepadButton(std::string_view name) const {
+    const Input::KeyState* b = in_.padButtonState(name);
+    if (!b) return false;
+    auto index = static_cast<int>(b - in_.padButtons_.data());
+    return in_.valueAt(Input::Kind::PadDown, index, b->held ? 1.0f : 0.0f, moment_) != 0;
+}
+
+float InputMoment::gamepadAxis(std::string_view name) const {
+    std::optional<int> index = Input::gamepadAxisIndex(name);
+    float now = in_.gamepadAxis(name);  // warns once for an unknown name
+    return index ? in_.valueAt(Input::Kind::PadAxis, *index, now, moment_) : now;
 }
 
 Input& input() {

@@ -17,6 +17,15 @@
 // Keys are named as SDL names them ("Up", "Space", "Left Shift", "A"); names are matched
 // without regard to case. The first touch also drives the primary pointer.
 //
+// Moments: an event may carry the loop time it belongs to (scripted input stamps each
+// line with its "t"). It counts for the frame like any other, but a read at a moment
+// of the frame (InputMoment, below) does not see it before its stamp. The physics steps
+// of a frame read what was held at their own moment (Time::stepRealTime), so a scripted
+// press lands on the same physics step whatever the frame rate; device events carry no
+// stamp and count from the frame's start.
+//
+// Focus: whether the game's window has the keyboard; a headless run always has it.
+//
 // Gamepad: every connected pad feeds one shared state, so the player may pick up any of
 // them. Buttons carry SDL's game-controller layout ("A", "B", "Start", "LeftShoulder",
 // "DPadUp", ...) with the same held / down / up flags as keys; axes are "LeftX", "LeftY",
@@ -28,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +63,8 @@ struct Touch {                             // one finger on the screen
 
 class Input {  // see the top of the file
 public:
+    static constexpr double kUnstamped = -std::numeric_limits<double>::infinity();
+
     // The key names we accept, in their canonical spelling.
     static std::span<const std::string_view> keyNames();
     // Index into keyNames() of a name in any case, or nullopt for an unknown name.
@@ -82,12 +94,18 @@ public:
     bool pointerHeld() const { return pointerHeld_; }          // down now
     Vec2 pointerPosition() const { return pointerPosition_; }  // screen pixels
 
+    // --- Focus.
+    bool focused() const { return focused_; }      // the window has the keyboard
+    bool focusLost() const { return focusLost_; }  // ... and lost it this frame
+
     // --- Touches, oldest first; the ones that ended this frame are still listed.
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& touch(int index) const;  // index must be below touchCount()
 
-    // --- Feeding (back ends and scripted input).
-    bool setKey(std::string_view name, bool down);     // false (and a warning) for unknown names
+    // --- Feeding (back ends and scripted input). `at` stamps a key, pad button or axis
+    // change with the loop time it belongs to (see Moments above).
+    bool setKey(std::string_view name, bool down,
+                double at = kUnstamped);               // false (and a warning) for unknown names
     void pointerPress(Vec2 position);                  // the first mouse button went down
     void pointerRelease(Vec2 position);                // ... and came up
     void pointerMove(Vec2 position);                   // the mouse moved
@@ -95,11 +113,13 @@ public:
     void touchMoved(Vec2 delta, int fingerId = 0);     // by delta since the last report
     void touchEnded(int fingerId = 0);                 // the finger lifted
     void touchCanceled(int fingerId = 0);              // the system took the touch away
-    bool setGamepadButton(std::string_view name, bool down);  // false for unknown names
+    bool setGamepadButton(std::string_view name, bool down,
+                          double at = kUnstamped);  // false for unknown names
     // False (and a warning) for an unknown name or a value that is not a number; other
     // values are clamped into the axis's range.
-    bool setGamepadAxis(std::string_view name, float value);
+    bool setGamepadAxis(std::string_view name, float value, double at = kUnstamped);
     void setGamepadConnected(bool connected);  // a pad came or the last one went
+    void setFocused(bool focused);             // the window gained or lost the keyboard
 
     // --- Frame loop.
     void beginFrame();  // retire last frame's flags, apply queued events, open the frame
@@ -113,6 +133,7 @@ public:
     static constexpr std::size_t kMaxQueued = 4096;  // events kept between two frames
 
 private:
+    friend class InputMoment;
     enum class Kind : std::uint8_t {
         KeyDown,
         KeyUp,
@@ -126,12 +147,22 @@ private:
         PadDown,
         PadUp,
         PadAxis,
-        PadConnected
+        PadConnected,
+        Focus
     };
     struct Pending {
         Kind kind;
-        int key = 0;   // key, pad button or axis index, or finger id for touches
-        Vec2 v{0, 0};  // pointer position or touch movement; x: an axis value
+        int key = 0;             // key, pad button or axis index, or finger id for touches
+        Vec2 v{0, 0};            // pointer position or touch movement; x: an axis value
+        double at = kUnstamped;  // the loop time it belongs to, if stamped
+    };
+    // A stamped change of this frame, with what it replaced, so that a read at an
+    // earlier moment can give the value from before it.
+    struct Stamped {
+        Kind kind;  // KeyDown (any key change), PadDown (any button change) or PadAxis
+        int index = 0;
+        float before = 0;
+        double at = 0;
     };
     struct KeyState {
         bool held = false;
@@ -144,6 +175,8 @@ private:
     const KeyState* keyState(std::string_view name) const;
     const KeyState* padButtonState(std::string_view name) const;
     void warnOnce(std::string_view what, std::string_view name) const;
+    void stamp(const Pending& e, Kind kind, float before);
+    float valueAt(Kind kind, int index, float now, double moment) const;
     Touch* liveTouch(int fingerId);
     void endTouch(int fingerId, TouchPhase phase);
 
@@ -151,6 +184,9 @@ private:
     std::vector<KeyState> padButtons_ = std::vector<KeyState>(gamepadButtonNames().size());
     std::vector<float> padAxes_ = std::vector<float>(gamepadAxisNames().size(), 0.0f);
     bool padConnected_ = false;
+    bool focused_ = true;
+    bool focusLost_ = false;
+    std::vector<Stamped> stamped_;  // this frame's stamped changes, in the order applied
     bool pointerDown_ = false;
     bool pointerUp_ = false;
     bool pointerHeld_ = false;
@@ -161,6 +197,23 @@ private:
     bool open_ = false;
     bool queueWarned_ = false;
     mutable std::unordered_set<std::string> warnedNames_;  // unknown names seen, by kind
+};
+
+// What was held at one moment of the current frame: the frame's key, pad button and
+// axis state without the stamped changes of this frame that come later than the
+// moment. Made from an Input alone, it is the frame's state as it stands.
+class InputMoment {
+public:
+    InputMoment(const Input& in) : in_(in) {}  // the frame's state as it stands
+    InputMoment(const Input& in, double moment) : in_(in), moment_(moment) {}
+
+    bool key(std::string_view name) const;            // held at the moment
+    bool gamepadButton(std::string_view name) const;  // held at the moment
+    float gamepadAxis(std::string_view name) const;   // where the axis stood then
+
+private:
+    const Input& in_;
+    double moment_ = std::numeric_limits<double>::infinity();
 };
 
 Input& input();     // the process-wide instance

@@ -417,16 +417,18 @@ std::optional<std::string> InputScript::run(State& s, double loopTime, World& wo
         if (clickPressed && !feedsInputOnly(line.action)) break;  // after the release
         ++s.next;
         switch (line.action) {
+            // Stamped with the line's time, so the physics steps of the frame read the
+            // change from the step it belongs to on (see Input's moments).
             case ScriptLine::Action::Key:
-                input.setKey(line.key, line.down);
+                input.setKey(line.key, line.down, line.t);
                 break;
             case ScriptLine::Action::Pad:
                 input.setGamepadConnected(true);
-                input.setGamepadButton(line.key, line.down);
+                input.setGamepadButton(line.key, line.down, line.t);
                 break;
             case ScriptLine::Action::Axis:
                 input.setGamepadConnected(true);
-                input.setGamepadAxis(line.key, line.amount);
+                input.setGamepadAxis(line.key, line.amount, line.t);
                 break;
             case ScriptLine::Action::Touch:
                 switch (line.phase) {

@@ -24,11 +24,13 @@
 // it starts. Controls are looked up by object path when their line runs; a missing one
 // is an error that stops the run.
 //
-// Timing: a line runs in the first frame whose loop time has reached its "t". A click
-// presses in that frame and releases in the next, as a real click spans two frames; the
-// pointer lines after it (click, press, release, touch) wait for that release, key lines
-// do not (nor do pad and axis lines). Touch lines feed Input only; presses of controls go through
-// the event system.
+// Timing: a line runs in the first frame whose loop time has reached its "t". Key, pad
+// and axis lines carry their "t" into Input, so the physics steps read them from the
+// step their time falls in, whatever the frame rate (a headless run's 1/60 s or a
+// window's). A click presses in that frame and releases in the next, as a real click
+// spans two frames; the pointer lines after it (click, press, release, touch) wait for
+// that release, key lines do not (nor do pad and axis lines). Touch lines feed Input
+// only; presses of controls go through the event system.
 #pragma once
 
 #include <cstddef>

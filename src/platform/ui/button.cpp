@@ -2,6 +2,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
+#include "platform/ui/canvas.h"
 
 namespace velmar {
 
@@ -13,8 +14,10 @@ void Button::reflect(TypeBuilder<Button>& t) {
     t.control("SetInteractable", &Button::setInteractable);
 }
 
+// A hidden control is out of reach for keys, pads and scripts too, not only for the
+// pointer that cannot hit it: the game hands controls over by showing their canvas.
 bool Button::usable() const {
-    return interactable_ && isActiveAndEnabled();
+    return interactable_ && isActiveAndEnabled() && shownByCanvases(gameObject());
 }
 
 // A binding may destroy the button outright (destroyImmediate); the C++ event then

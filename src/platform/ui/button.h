@@ -6,8 +6,8 @@
 //              "onClick": [{"target": "Manager", "component": "GameManager",
 //                           "op": "SwitchScene", "arg": "Menu"}]}
 // The game's code listens on the C++ events instead. A button reacts only while it is
-// interactable, enabled and on an object active in the hierarchy; on each occasion the
-// scene's action list runs first, then the C++ event.
+// interactable, enabled, on an object active in the hierarchy and under no disabled
+// canvas; on each occasion the scene's action list runs first, then the C++ event.
 #pragma once
 
 #include "platform/core/action_list.h"
@@ -23,7 +23,7 @@ class Button : public Behaviour {  // registered as "Button"
 
     bool interactable() const { return interactable_; }    // reacts to presses at all
     void setInteractable(bool on) { interactable_ = on; }  // also the "SetInteractable" op
-    bool usable() const;  // interactable, enabled and on an active object
+    bool usable() const;  // interactable, enabled, active and its canvases enabled
 
     ActionList onClick;    // scene bindings: released over the button it was pressed on
     ActionList onPress;    // ... the pointer went down on it

@@ -57,4 +57,13 @@ void Canvas::awake() {
     }
 }
 
+bool shownByCanvases(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        if (const Canvas* canvas = o->getComponent<Canvas>(); canvas && !canvas->enabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace velmar

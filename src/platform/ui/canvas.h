@@ -74,4 +74,8 @@ private:
     float scaleFactor_ = 1;
 };
 
+// Whether canvases let `object` show: every Canvas on it or above it is enabled. A
+// control under a disabled canvas is neither drawn nor pressed, by any device.
+bool shownByCanvases(const GameObject& object);
+
 }  // namespace velmar

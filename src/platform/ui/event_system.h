@@ -3,9 +3,10 @@
 //
 // A real press calls pointerDown/pointerUp after hit-testing, with the object under
 // the pointer (or null). The nearest Button on that object or above it decides:
-//   pointer down  on a usable button (interactable, enabled, object active): it becomes
-//                 the current selection and fires its press. On an unusable button
-//                 nothing happens at all. On no button the selection is cleared.
+//   pointer down  on a usable button (interactable, enabled, object active, no
+//                 disabled canvas above it): it becomes the current selection and
+//                 fires its press. On an unusable button nothing happens at all. On
+//                 no button the selection is cleared.
 //   pointer up    the button the press went down on fires its release (even if it has
 //                 since become unusable, so held controls always let go), then its
 //                 click if the pointer is over that same button and it is still usable.

@@ -2,6 +2,7 @@
 #include "platform/vehicle/button_controls.h"
 
 #include "platform/core/game_object.h"
+#include "platform/ui/canvas.h"
 
 namespace velmar {
 
@@ -44,6 +45,7 @@ void ButtonControls::search(World& world) {
         if ((root = findNamed(*r, kRootName))) break;
     }
     if (!root) return;
+    root_ = Handle<GameObject>(root);
     for (std::size_t i = 0; i < kCount; ++i) {
         if (slots_[i].button) continue;
         for (std::size_t c = 0; c < root->childCount(); ++c) {
@@ -75,6 +77,17 @@ void ButtonControls::disconnect() {
         s.released = {};
         s.held = false;
     }
+}
+
+bool ButtonControls::handedOver() const {
+    const GameObject* root = root_.get();
+    if (!root) return true;
+    return root->activeInHierarchy() && shownByCanvases(*root);
+}
+
+DriveControls controlState(const InputMoment& in, const ButtonControls& buttons) {
+    if (!buttons.handedOver()) return DriveControls::handsOff();
+    return readKeyboard(in).combinedWith(readGamepad(in)).combinedWith(buttons.read());
 }
 
 DriveControls ButtonControls::read() const {

@@ -12,6 +12,13 @@
 // A press holds its control down until the matching release. Buttons not found yet are
 // looked for again whenever the scene's structure changes (a canvas built later, a UI
 // scene loaded on top).
+//
+// Hand-over: the on-screen controls also say when the player has the car. The game
+// hands the driving controls over by showing them (enabling their canvas, activating
+// them) and takes them back by hiding them; while they are hidden no device drives the
+// car: controlState (below) then holds the car on its brakes, whatever the keyboard,
+// the gamepad or a button holds. A scene without on-screen controls (a test track)
+// drives by keyboard and gamepad at any time.
 #pragma once
 
 #include <array>
@@ -47,6 +54,8 @@ public:
 
     DriveControls read() const;  // what the held buttons ask for
     Button* button(DriveButton b) const { return slot(b).button.get(); }  // null: not found
+    // The driving controls are the player's: shown, or there are none in the scene.
+    bool handedOver() const;
 
 private:
     struct Slot {
@@ -62,8 +71,14 @@ private:
     void subscribe(std::size_t index, const Object& listener);
 
     std::array<Slot, kCount> slots_;
+    Handle<GameObject> root_;  // "Controller Buttons", once found
     std::uint64_t searchedVersion_ = 0;
     bool searched_ = false;
 };
+
+// The one control state the car drives by at a physics step: the keyboard and the
+// gamepad as they stood at the step's moment, together with the on-screen buttons,
+// while the driving controls are handed over; hands off (braking) while they are not.
+DriveControls controlState(const InputMoment& in, const ButtonControls& buttons);
 
 }  // namespace velmar

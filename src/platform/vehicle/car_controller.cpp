@@ -217,8 +217,7 @@ DriveSetup CarController::driveSetup() const {
 void CarController::fixedUpdate() {
     checkWheels();
     if (!vehicle_ || !vehicle_->valid()) return;
-    const Input& in = input();
-    controls_ = readKeyboard(in).combinedWith(readGamepad(in)).combinedWith(buttons_.read());
+    controls_ = controlState(InputMoment(input(), time().stepRealTime()), buttons_);
     applyDrive();
 }
 

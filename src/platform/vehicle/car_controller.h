@@ -1,8 +1,9 @@
 // CarController: drives the player's car. It sits on the car's root object next to the
 // car's Rigidbody (whose mass is the car's) and colliders, builds a raycast vehicle on
-// that body with four wheels, and each physics step turns the player's controls (the
-// keyboard, the gamepad and the on-screen buttons, see drive_controls.h and
-// button_controls.h) into engine force, brakes and steering. The game's own car
+// that body with four wheels, and each physics step turns the player's one control state
+// (the keyboard, the gamepad and the on-screen buttons while the driving controls are
+// handed over, see drive_controls.h and button_controls.h) into engine force, brakes and
+// steering. The game's own car
 // behaviour sits beside it and switches it off when the car is wrecked: a disabled
 // controller applies nothing, so the car coasts on its wheels until it is enabled again.
 //

@@ -20,8 +20,8 @@ namespace {
 
 // Two keys for each direction, so arrow and letter players both drive; holding both
 // directions of an axis cancels out.
-float axis(const Input& in, std::string_view negA, std::string_view negB, std::string_view posA,
-           std::string_view posB) {
+float axis(const InputMoment& in, std::string_view negA, std::string_view negB,
+           std::string_view posA, std::string_view posB) {
     float v = 0;
     if (in.key(posA) || in.key(posB)) v += 1;
     if (in.key(negA) || in.key(negB)) v -= 1;
@@ -30,7 +30,7 @@ float axis(const Input& in, std::string_view negA, std::string_view negB, std::s
 
 }  // namespace
 
-DriveControls readKeyboard(const Input& in) {
+DriveControls readKeyboard(const InputMoment& in) {
     DriveControls c;
     c.throttle = axis(in, "Down", "S", "Up", "W");
     c.steer = axis(in, "Left", "A", "Right", "D");
@@ -38,7 +38,7 @@ DriveControls readKeyboard(const Input& in) {
     return c;
 }
 
-DriveControls readGamepad(const Input& in) {
+DriveControls readGamepad(const InputMoment& in) {
     DriveControls c;
     c.throttle = in.gamepadAxis("RightTrigger") - in.gamepadAxis("LeftTrigger");
     c.steer = in.gamepadAxis("LeftX");
