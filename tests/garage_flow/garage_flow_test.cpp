@@ -331,8 +331,8 @@ TEST_F(GarageFlowTest, TheCarSelectionSwitchesCamerasAtMostEveryTwoSecondsAndPla
 }
 
 // One finger dragged right spins the camera around the turntable far faster than the idle
-// turn, the same way round.
-TEST_F(GarageFlowTest, OneFingerDraggingSpinsTheOrbitFarBeyondTheIdleTurn) {
+// turn, the same way round; two fingers dragging the same way leave it to the idle turn.
+TEST_F(GarageFlowTest, OneFingerDraggingSpinsTheOrbitTwoFingersLeaveTheIdleTurn) {
     auto bearingAfter = [&](const std::vector<std::string>& lines) {
         RunResult r = run({"--scene", "Garage", "--input", route(lines).string(), "--seconds", "2.5"});
         EXPECT_EQ(r.exit, 0) << r.err;
@@ -347,8 +347,20 @@ TEST_F(GarageFlowTest, OneFingerDraggingSpinsTheOrbitFarBeyondTheIdleTurn) {
                        ", \"touch\": \"moved\", \"dx\": 30, \"dy\": 0}");
     }
     drag.push_back(R"({"t": 1.3, "touch": "ended"})");
+    std::vector<std::string> twoFingers = {
+        R"({"t": 1.0, "touch": "began", "x": 640, "y": 300})",
+        R"({"t": 1.0, "touch": "began", "x": 700, "y": 300, "finger": 1})"};
+    for (int i = 1; i <= 10; ++i) {
+        const std::string t = std::to_string(1.0 + i / 60.0);
+        twoFingers.push_back("{\"t\": " + t + ", \"touch\": \"moved\", \"dx\": 30, \"dy\": 0}");
+        twoFingers.push_back("{\"t\": " + t +
+                             ", \"touch\": \"moved\", \"dx\": 30, \"dy\": 0, \"finger\": 1}");
+    }
+    twoFingers.push_back(R"({"t": 1.3, "touch": "ended", "finger": 1})");
+    twoFingers.push_back(R"({"t": 1.3, "touch": "ended"})");
     const double idle = bearingAfter({"# nobody touches the screen"});
     const double dragged = bearingAfter(drag);
+    EXPECT_NEAR(bearingAfter(twoFingers), idle, 1e-3) << "two fingers: as if untouched";
     const double start = std::atan2(-7.2, 5.4) * 180 / M_PI;  // where the scene puts it
     const double idleTurn = idle - start, dragTurn = dragged - start;
     EXPECT_GT(idleTurn, 2.0);

@@ -103,6 +103,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"{\"t\": 0, \"touch\": \"began\", \"x\": 1, \"y\": 2}\n"
                   "{\"t\": 1, \"touch\": \"began\", \"x\": 1, \"y\": 2}",
                   R"(route.input:2: touch "began" while the touch is already down)"},
+        ErrorCase{R"({"t": 0, "touch": "began", "x": 1, "y": 2, "finger": 10})",
+                  R"(route.input:1: expected "finger": a finger number from 0 to 9)"},
+        ErrorCase{R"({"t": 0, "touch": "began", "x": 1, "y": 2, "finger": 1.5})",
+                  R"(route.input:1: expected "finger": a finger number from 0 to 9)"},
+        ErrorCase{R"({"t": 0, "touch": "began", "x": 1, "y": 2, "finger": -1})",
+                  R"(route.input:1: expected "finger": a finger number from 0 to 9)"},
+        ErrorCase{R"({"t": 0, "click": "A", "finger": 1})",
+                  R"(route.input:1: "finger" does not belong with "click")"},
+        ErrorCase{"{\"t\": 0, \"touch\": \"began\", \"x\": 1, \"y\": 2}\n"
+                  "{\"t\": 1, \"touch\": \"ended\", \"finger\": 1}",
+                  R"(route.input:2: touch "ended" with finger 1 not down)"},
+        ErrorCase{"{\"t\": 0, \"touch\": \"began\", \"x\": 1, \"y\": 2, \"finger\": 1}\n"
+                  "{\"t\": 1, \"touch\": \"began\", \"x\": 1, \"y\": 2, \"finger\": 1}",
+                  R"(route.input:2: touch "began" while finger 1 is already down)"},
         // Comments and blank lines count as lines.
         ErrorCase{"# route to the shop\n\n  # indented comment\n{\"t\": 0, \"key\": \"Q\"}",
                   R"(route.input:4: expected "down": true or false)"},
@@ -461,6 +475,24 @@ TEST_F(ScriptPlayTest, TouchLinesFeedTheFirstTouch) {
     runFrames(5);
     EXPECT_EQ(log, (Log{"F1 pointer down", "F1 touch began at 640,360", "F2 touch moved at 650,355",
                         "F3 pointer up", "F3 touch ended at 650,355"}));
+}
+
+// Two fingers at once: each line feeds the finger it names; the first drives the pointer.
+TEST_F(ScriptPlayTest, TouchLinesWithAFingerFeedThatFinger) {
+    InputScript s = script(
+        "{\"t\": 0, \"touch\": \"began\", \"x\": 100, \"y\": 100}\n"
+        "{\"t\": 0, \"touch\": \"began\", \"x\": 500, \"y\": 500, \"finger\": 1}\n"
+        "{\"t\": 0.02, \"touch\": \"moved\", \"dx\": 10, \"dy\": 0, \"finger\": 1}\n"
+        "{\"t\": 0.02, \"touch\": \"moved\", \"dx\": -3, \"dy\": 0, \"finger\": 0}\n"
+        "{\"t\": 0.05, \"touch\": \"ended\", \"finger\": 1}\n"
+        "{\"t\": 0.07, \"touch\": \"canceled\"}\n");
+    s.attach(world, in, es);
+    runFrames(6);
+    EXPECT_EQ(log, (Log{"F1 pointer down", "F1 touch began at 100,100", "F1 touch began at 500,500",
+                        "F2 touch moved at 97,100", "F2 touch moved at 510,500",
+                        "F3 touch ended at 510,500", "F5 pointer up", "F5 touch canceled at 97,100"}));
+    EXPECT_EQ(s.lines()[1].finger, 1);
+    EXPECT_EQ(s.lines()[0].finger, 0);
 }
 
 TEST_F(ScriptPlayTest, GamepadLinesFeedThePadAndDoNotWaitForAClick) {

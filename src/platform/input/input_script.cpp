@@ -1,5 +1,6 @@
 #include "platform/input/input_script.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -108,7 +109,7 @@ void allowOnly(const json& j, std::string_view action,
 
 struct ParseState {
     double lastT = 0;
-    bool touchDown = false;
+    std::array<bool, InputScript::kMaxFingers> touchDown{};  // per finger
 };
 
 // What one action's reader is given: the whole line, the action's own value, the line
@@ -171,33 +172,49 @@ void readAxis(ActionInput in) {
     in.out.amount = static_cast<float>(amount);
 }
 
-// The first touch: began (x, y), moved (dx, dy), ended or canceled, in that order.
+// A finger's touch: began (x, y), moved (dx, dy), ended or canceled, in that order.
+// "finger" picks which finger (0, the first, when absent), so a route can put two down.
 void readTouch(ActionInput in) {
     const char* phases = "expected \"touch\": \"began\", \"moved\", \"ended\" or \"canceled\"";
     if (!in.value.is_string()) fail(phases);
     const std::string& phase = in.value.get_ref<const std::string&>();
     std::string context = "\"touch\": " + quote(phase);
-    ParseState& ps = in.state;
+    auto finger = in.line.find("finger");
+    if (finger != in.line.end()) {
+        const int last = static_cast<int>(InputScript::kMaxFingers) - 1;
+        if (!finger->is_number_integer() || finger->get<std::int64_t>() < 0 ||
+            finger->get<std::int64_t>() > last) {
+            fail("expected \"finger\": a finger number from 0 to " + std::to_string(last));
+        }
+        in.out.finger = finger->get<int>();
+    }
+    // Messages name the finger only when the route uses more than the first.
+    const std::string which =
+        in.out.finger == 0 ? "the touch" : "finger " + std::to_string(in.out.finger);
+    bool& down = in.state.touchDown[static_cast<std::size_t>(in.out.finger)];
     if (phase == "began") {
         in.out.phase = TouchPhase::Began;
-        allowOnly(in.line, in.action, {"x", "y"}, context);
+        allowOnly(in.line, in.action, {"x", "y", "finger"}, context);
         in.out.value = Vec2(numberField(in.line, "x"), numberField(in.line, "y"));
-        if (ps.touchDown) fail("touch \"began\" while the touch is already down");
-        ps.touchDown = true;
+        if (down) fail("touch \"began\" while " + which + " is already down");
+        down = true;
         return;
     }
     if (phase == "moved") {
         in.out.phase = TouchPhase::Moved;
-        allowOnly(in.line, in.action, {"dx", "dy"}, context);
+        allowOnly(in.line, in.action, {"dx", "dy", "finger"}, context);
         in.out.value = Vec2(numberField(in.line, "dx"), numberField(in.line, "dy"));
     } else if (phase == "ended" || phase == "canceled") {
         in.out.phase = phase == "ended" ? TouchPhase::Ended : TouchPhase::Canceled;
-        allowOnly(in.line, in.action, {}, context);
+        allowOnly(in.line, in.action, {"finger"}, context);
     } else {
         fail(phases);
     }
-    if (!ps.touchDown) fail("touch " + quote(phase) + " with no touch down");
-    if (in.out.phase != TouchPhase::Moved) ps.touchDown = false;
+    if (!down) {
+        fail("touch " + quote(phase) +
+             (in.out.finger == 0 ? " with no touch down" : " with " + which + " not down"));
+    }
+    if (in.out.phase != TouchPhase::Moved) down = false;
 }
 
 // click, press, release: a control by object path.
@@ -226,7 +243,7 @@ const ActionSpec kActions[] = {
     {"click", ScriptLine::Action::Click, readControl, {}},
     {"press", ScriptLine::Action::Press, readControl, {}},
     {"release", ScriptLine::Action::Release, readControl, {}},
-    {"touch", ScriptLine::Action::Touch, readTouch, {"x", "y", "dx", "dy"}},
+    {"touch", ScriptLine::Action::Touch, readTouch, {"x", "y", "dx", "dy", "finger"}},
     {"pad", ScriptLine::Action::Pad, readPad, {"down"}},
     {"axis", ScriptLine::Action::Axis, readAxis, {"value"}},
 };
@@ -433,16 +450,16 @@ std::optional<std::string> InputScript::run(State& s, double loopTime, World& wo
             case ScriptLine::Action::Touch:
                 switch (line.phase) {
                     case TouchPhase::Began:
-                        input.touchBegan(line.value);
+                        input.touchBegan(line.value, line.finger);
                         break;
                     case TouchPhase::Moved:
-                        input.touchMoved(line.value);
+                        input.touchMoved(line.value, line.finger);
                         break;
                     case TouchPhase::Ended:
-                        input.touchEnded();
+                        input.touchEnded(line.finger);
                         break;
                     default:
-                        input.touchCanceled();
+                        input.touchCanceled(line.finger);
                         break;
                 }
                 break;

@@ -11,7 +11,8 @@
 //   {"t": 7.0, "release": "DriveCanvas/Controller Buttons/Nos"}
 //   {"t": 8.0, "touch": "began", "x": 640, "y": 360}  the first touch: "began" (x, y),
 //   {"t": 8.1, "touch": "moved", "dx": 4, "dy": 0}    "moved" (dx, dy), "ended" or
-//   {"t": 8.2, "touch": "ended"}                      "canceled"
+//   {"t": 8.2, "touch": "ended"}                      "canceled"; with "finger": 1 (0-9)
+//                                                     another finger, for two at once
 //   {"t": 9.0, "pad": "A", "down": true}              hold a gamepad button (any case)
 //   {"t": 9.5, "pad": "A", "down": false}             release it
 //   {"t": 9.0, "axis": "RightTrigger", "value": 1}    set a gamepad axis: sticks -1..1,
@@ -60,6 +61,7 @@ struct ScriptLine {  // one action of a script, checked
     float amount = 0;                      // Axis: where the axis stands
     std::string path;                      // Click, Press, Release: object path
     TouchPhase phase = TouchPhase::Began;  // Touch: Began, Moved, Ended or Canceled
+    int finger = 0;                        // Touch: which finger, 0 the first
     Vec2 value{0, 0};                      // Touch: position (began) or movement (moved)
 };
 
@@ -71,6 +73,7 @@ public:
     static constexpr std::size_t kMaxFileBytes = 16 << 20;  // size of a script file
     static constexpr std::size_t kMaxErrors = 20;           // errors listed before stopping
     static constexpr double kTimeSlack = 1e-9;              // sums of 1/60 s frames land just short
+    static constexpr std::size_t kMaxFingers = 10;          // touch lines name fingers 0-9
 
     // Checks and reads a whole script; fileName prefixes every error ("route.input:7: ...").
     static ScriptParseResult parse(std::string_view text, std::string_view fileName);
