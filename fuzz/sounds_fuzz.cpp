@@ -1,9 +1,12 @@
-// Feeds any bytes to the sound file reader, which synthesises every clip it accepts. A
-// file is either taken whole or refused with a message and the library left as it was;
-// every accepted clip holds finite samples within -1..1. Any breach aborts (as does an
-// allocation past the fuzzer's limit: descriptions must not ask for unbounded memory).
+// Feeds any bytes to the sound file reader, then renders every clip it accepts. A file
+// is either taken whole or refused with a message and the library left as it was; an
+// accepted file renders nothing until asked, each clip's length is known before it is
+// rendered and its samples are exactly that many, finite, within -1..1. Any breach
+// aborts (as does an allocation past the fuzzer's limit, or a run past its time: the
+// file's limits must keep rendering bounded).
 //
-// Seeds: fuzz/seeds/sounds/ (the shipped sound file and small variations).
+// Seeds: fuzz/seeds/sounds/ (the shipped sound file, one at the file's limits, and
+// small variations).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (const std::string& name : library.names()) {
+        if (library.find(name)->rendered()) fail("a clip rendered on loading:", name);
+    }
+    for (const std::string& name : library.names()) {
         const velmar::AudioClip* clip = library.find(name);
         if (!clip) fail("a listed clip cannot be found:", name);
+        const std::size_t frames = clip->frameCount();
+        if (clip->samples().size() != frames) fail("a clip not as long as it said:", name);
         for (float s : clip->samples()) {
             if (!std::isfinite(s) || s < -1.0f || s > 1.0f) fail("a sample out of range in", name);
         }

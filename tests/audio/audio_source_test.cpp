@@ -9,6 +9,7 @@
 
 #include "platform/app/log.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/null_audio.h"
 #include "platform/core/world.h"
 
@@ -32,10 +33,11 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.runFrame(kFrame);
     }
-    float heard() {  // the left channel of a short buffer from the mixer
-        std::vector<float> out(2 * 64);
-        null().mix(out.data(), 64);
-        return out[0];
+    float heard() {  // the left channel from the mixer, once any glide has settled
+        constexpr std::size_t kFrames = Mixer::kGlideFrames + 8;
+        std::vector<float> out(2 * kFrames);
+        null().mix(out.data(), kFrames);
+        return out[2 * (kFrames - 1)];
     }
     std::vector<Event> events() {
         std::vector<Event> out;
@@ -164,7 +166,28 @@ TEST_F(AudioSourceTest, PlayOnAwakePlaysAtEveryActivation) {
     EXPECT_EQ(null().records().size(), 3u);  // play, stop, play
 }
 
-TEST_F(AudioSourceTest, VolumeChangeWhilePlayingIsHeardAtOnce) {
+// The gain is the driving code's own level (an impact's loudness, the engine's note):
+// heard times the volume, and setting it never undoes a fade of the volume.
+TEST_F(AudioSourceTest, GainAndVolumeMultiplyAndEachKeepsItsOwnValue) {
+    source->setLoop(true);
+    source->setVolume(0.5f);
+    source->setGain(0.8f);
+    source->play();
+    EXPECT_FLOAT_EQ(heard(), 0.5f * 0.5f * 0.8f);
+    for (float volume = 0.4f; volume > 0.05f; volume -= 0.1f) {  // a fade, while the gain moves
+        frames(1);
+        source->setVolume(volume);
+        source->setGain(0.6f + volume);
+        EXPECT_FLOAT_EQ(source->volume(), volume);
+    }
+    source->setGain(1);
+    EXPECT_NEAR(heard(), 0.5f * source->volume(), 1e-6f) << "still faded";
+    source->setGain(-3);
+    EXPECT_EQ(source->gain(), 0.0f);
+    EXPECT_EQ(heard(), 0.0f);
+}
+
+TEST_F(AudioSourceTest, VolumeChangeWhilePlayingIsHeardWithinMilliseconds) {
     source->setLoop(true);
     source->play();
     EXPECT_FLOAT_EQ(heard(), 0.5f);

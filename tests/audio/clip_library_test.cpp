@@ -25,6 +25,25 @@ std::string withLayer(const std::string& layer) {
     return R"({"clips": [{"name": "x", "duration": 1, "layers": [)" + layer + "]}]}";
 }
 
+// A file with one clip of `count` noise layers.
+std::string withLayers(int count) {
+    std::string layers;
+    for (int i = 0; i < count; ++i) layers += std::string(i ? ", " : "") + R"({"wave": "noise"})";
+    return withLayer(layers);
+}
+
+// A file of `clips` clips of `seconds` each, with `layers` noise layers each.
+std::string manyClips(int clips, double seconds, int layers) {
+    std::string text = R"({"clips": [)";
+    for (int c = 0; c < clips; ++c) {
+        text += std::string(c ? ", " : "") + R"({"name": "c)" + std::to_string(c) +
+                R"(", "duration": )" + std::to_string(seconds) + R"(, "layers": [)";
+        for (int i = 0; i < layers; ++i) text += std::string(i ? ", " : "") + R"({"wave": "noise"})";
+        text += "]}";
+    }
+    return text + "]}";
+}
+
 TEST(ClipLibrary, BrokenFilesAreRefusedWithTheirPlaceAndLeaveTheLibraryAlone) {
     struct Case {
         std::string text;
@@ -38,9 +57,19 @@ TEST(ClipLibrary, BrokenFilesAreRefusedWithTheirPlaceAndLeaveTheLibraryAlone) {
         {R"({"clips": {"beep": 1}})", "at /clips: expected a list of clips"},
         {R"({"clips": [{"duration": 1, "layers": []}]})", "at /clips/0/name: expected a clip name"},
         {R"({"clips": [{"name": "x", "duration": 0, "layers": []}]})",
-         "at /clips/0/duration: expected a number above 0 and at most 60"},
+         "at /clips/0/duration: expected a number above 0 and at most 30"},
+        {R"({"clips": [{"name": "x", "duration": 31, "layers": []}]})",
+         "at /clips/0/duration: expected a number above 0 and at most 30"},
         {R"({"clips": [{"name": "x", "duration": 1, "layers": []}]})",
-         "at /clips/0/layers: expected a list of 1 to 64 layers"},
+         "at /clips/0/layers: expected a list of 1 to 16 layers"},
+        {withLayers(17), "at /clips/0/layers: expected a list of 1 to 16 layers (it has 17)"},
+        // The file as a whole: the clips' length, and the sound their layers render.
+        {manyClips(5, 25, 1),
+         "at /clips/4: expected clips lasting at most 120 s in all (the clips up to this one "
+         "last 125 s)"},
+        {manyClips(4, 29, 5),
+         "at /clips/3: expected layers rendering at most 480 s of sound in all (the clips up "
+         "to this one render 580 s)"},
         {withLayer(R"({"wave": "buzz", "frequency": 100})"),
          "at /clips/0/layers/0/wave: expected one of sine, square, saw, triangle, noise"},
         {withLayer(R"({"wave": "sine", "frequency": 100, "volum": 1})"),
@@ -94,7 +123,7 @@ TEST(ClipLibrary, ReloadKeepsClipsByName) {
     ASSERT_EQ(library.parse(kTwoClips, "sounds.json"), std::nullopt);
     Handle<AudioClip> beep = library.get("beep");
     Handle<AudioClip> hiss = library.get("hiss");
-    auto oldBeep = beep->sharedSamples();
+    std::shared_ptr<const ClipSound> oldBeep = beep->sound();
     ASSERT_EQ(library.parse(R"({"clips": [
         {"name": "beep", "duration": 0.3, "layers": [{"wave": "square", "frequency": 440}]},
         {"name": "thud", "duration": 0.2, "layers": [{"wave": "sine", "frequency": 60}]}]})",
@@ -103,11 +132,42 @@ TEST(ClipLibrary, ReloadKeepsClipsByName) {
     ASSERT_TRUE(beep);
     EXPECT_EQ(beep.get(), library.find("beep"));
     EXPECT_EQ(beep->frameCount(), 13230u);
-    EXPECT_EQ(oldBeep->size(), 4410u);
+    EXPECT_EQ(oldBeep->samples().size(), 4410u);
     EXPECT_FALSE(hiss);
     EXPECT_EQ(library.names(), (std::vector<std::string>{"beep", "thud"}));
     library.clear();
     EXPECT_FALSE(beep);
+}
+
+// Loading renders nothing: lengths are known from the descriptions, and samples are
+// made when first asked for, or all at once by the worker a sound device starts.
+TEST(ClipLibrary, ClipsAreRenderedWhenFirstNeededOrByThePreparingWorker) {
+    ClipLibrary library;
+    ASSERT_EQ(library.parse(kTwoClips, "sounds.json"), std::nullopt);
+    AudioClip* beep = library.find("beep");
+    AudioClip* hiss = library.find("hiss");
+    EXPECT_FALSE(beep->rendered());
+    EXPECT_FALSE(hiss->rendered());
+    EXPECT_EQ(beep->frameCount(), 4410u);
+    EXPECT_DOUBLE_EQ(hiss->length(), 0.2);
+
+    EXPECT_EQ(beep->samples().size(), 4410u);
+    EXPECT_TRUE(beep->rendered());
+    EXPECT_FALSE(hiss->rendered()) << "only what was asked for";
+
+    library.prepareInBackground();
+    library.waitForPreparation();
+    EXPECT_TRUE(hiss->rendered());
+    EXPECT_EQ(hiss->samples().size(), hiss->frameCount());
+
+    // A reload while the worker runs stops it; the new clips wait to be asked for.
+    library.prepareInBackground();
+    ASSERT_EQ(library.parse(R"({"clips": [
+        {"name": "beep", "duration": 0.5, "layers": [{"wave": "saw", "frequency": 220}]}]})",
+                            "sounds.json"),
+              std::nullopt);
+    EXPECT_FALSE(beep->rendered());
+    EXPECT_EQ(beep->frameCount(), 22050u);
 }
 
 // ---- clip names in scene files ------------------------------------------------------

@@ -1,9 +1,11 @@
-// The mixer: voices sum, scale by volume, clip at full scale, resample by pitch and
-// rate, loop or end, and restart, change and stop as told.
+// The mixer: voices sum, scale by volume and by their place in the stereo field,
+// resample by pitch and rate, loop or end, restart, change (gliding, never stepping)
+// and stop as told, render a clip only when it plays, and never reach full scale.
 #include "platform/audio/mixer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,8 +20,7 @@ Voice voiceOf(std::uint32_t n, std::vector<float> samples, float volume = 1, flo
               bool loop = false, int rate = 44100) {
     Voice v;
     v.source = idOf(n);
-    v.samples = std::make_shared<const std::vector<float>>(std::move(samples));
-    v.sampleRate = rate;
+    v.sound = std::make_shared<const ClipSound>(std::move(samples), rate);
     v.volume = volume;
     v.pitch = pitch;
     v.loop = loop;
@@ -44,12 +45,15 @@ std::vector<float> left(Mixer& mixer, std::size_t frames) {
     return l;
 }
 
-TEST(Mixer, VoicesSumScaledByVolumeAndClipAtFullScale) {
+// Mixes below the limiter's ceiling pass exactly; louder ones are held at it (the
+// limiter's own tests say how).
+TEST(Mixer, VoicesSumScaledByVolumeAndStayBelowFullScale) {
     struct Case {
         float a, volumeA, b, volumeB, heard;
     };
+    const float top = Limiter::kCeiling;
     for (const Case& c : {Case{0.25f, 1, 0.5f, 1, 0.75f}, Case{0.5f, 0.5f, 0.5f, 0, 0.25f},
-                          Case{0.8f, 1, 0.8f, 1, 1.0f}, Case{-0.7f, 1, -0.6f, 1, -1.0f},
+                          Case{0.8f, 1, 0.8f, 1, top}, Case{-0.7f, 1, -0.6f, 1, -top},
                           Case{0.9f, 1, -0.4f, 0.5f, 0.7f}}) {
         Mixer mixer;
         mixer.play(voiceOf(1, std::vector<float>(100, c.a), c.volumeA));
@@ -102,19 +106,77 @@ TEST(Mixer, RestartChangeAndStop) {
     mixer.play(voiceOf(1, ramp(1000)));  // from the start again
     EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.0f);
 
-    Voice quieter = voiceOf(1, ramp(1000), 0.5f);
-    mixer.change(quieter);  // keeps its place: frame 1 comes next
-    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.0005f);
+    mixer.change(voiceOf(1, ramp(1000), 0.5f));  // keeps its place: frame 1 comes next
+    std::vector<float> glide = left(mixer, Mixer::kGlideFrames + 10);
+    EXPECT_FLOAT_EQ(glide.back(), (Mixer::kGlideFrames + 10) / 1000.0f * 0.5f);
+
+    // The level glides from the old to the new one, without a step.
+    mixer.play(voiceOf(1, std::vector<float>(2000, 0.5f)));
+    left(mixer, 1);
+    mixer.change(voiceOf(1, std::vector<float>(2000, 0.5f), 0.5f));
+    glide = left(mixer, Mixer::kGlideFrames + 10);
+    for (std::size_t f = 1; f < glide.size(); ++f) {
+        EXPECT_LE(glide[f], glide[f - 1]) << f;
+        EXPECT_LE(glide[f - 1] - glide[f], 0.25f / Mixer::kGlideFrames + 1e-6f) << "no step";
+    }
+    EXPECT_GT(glide[0], 0.49f);
+    EXPECT_FLOAT_EQ(glide.back(), 0.25f);
 
     Voice later = voiceOf(2, ramp(1000));
     later.position = 500.0 / 44100.0;  // starts half a clip in
     mixer.play(later);
-    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.001f + 0.5f);
+    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.5f + 0.25f);
 
     mixer.stop(idOf(1));
     EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.501f);
     mixer.stopAll();
     EXPECT_EQ(left(mixer, 1)[0], 0.0f);
+}
+
+// A voice's left and right shares (its place, from the audio system) reach each
+// channel from its first frame; a new place glides in like a new level.
+TEST(Mixer, EachChannelHearsItsShareOfTheVoice) {
+    Mixer mixer;
+    Voice v = voiceOf(1, std::vector<float>(5000, 0.5f), 0.8f, 1, true);
+    v.left = 0.25f;
+    v.right = 1;
+    mixer.play(v);
+    std::vector<float> out(2 * 4);
+    mixer.mix(out.data(), 4);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * 0.8f * 0.25f);
+    EXPECT_FLOAT_EQ(out[1], 0.5f * 0.8f);
+
+    v.left = 1;
+    v.right = 0.25f;
+    mixer.change(v);
+    std::vector<float> later(2 * (Mixer::kGlideFrames + 1));
+    mixer.mix(later.data(), Mixer::kGlideFrames + 1);
+    EXPECT_GT(later[2], out[0]) << "on its way";
+    EXPECT_LT(later[2], 0.4f);
+    EXPECT_FLOAT_EQ(later[2 * Mixer::kGlideFrames], 0.4f);
+    EXPECT_FLOAT_EQ(later[2 * Mixer::kGlideFrames + 1], 0.1f);
+}
+
+// A clip described but not rendered is rendered when a voice first mixes it; queued
+// starts that nothing mixes (a headless run) leave it unrendered.
+TEST(Mixer, AClipIsRenderedOnlyWhenItIsMixed) {
+    ClipDescription d;
+    d.name = "tone";
+    d.duration = 0.1;
+    SoundLayer tone;
+    tone.frequency = 441;
+    d.layers.push_back(tone);
+    auto sound = std::make_shared<const ClipSound>(d, 44100);
+    Voice v;
+    v.source = idOf(1);
+    v.sound = sound;
+
+    Mixer mixer;
+    for (int frame = 0; frame < 100; ++frame) mixer.play(v);  // restarted, never heard
+    EXPECT_FALSE(sound->rendered());
+    std::vector<float> l = left(mixer, 200);
+    EXPECT_TRUE(sound->rendered());
+    EXPECT_GT(*std::max_element(l.begin(), l.end()), 0.5f);
 }
 
 // What is asked between two buffers folds into one command a source, in order.

@@ -82,8 +82,9 @@ TEST(TypedTweens, AVolumeFadeIsHeardInTheMixedOutput) {
     engine->setVolume(1);
     engine->play();
     auto& mixer = dynamic_cast<NullAudio&>(world.extension<AudioSystem>().backend());
-    auto loudest = [&mixer] {
+    auto loudest = [&mixer] {  // after the mixer's glide to the latest volume
         std::vector<float> out(2 * 256);
+        mixer.mix(out.data(), 256);
         mixer.mix(out.data(), 256);
         float peak = 0;
         for (float v : out) peak = std::max(peak, std::abs(v));

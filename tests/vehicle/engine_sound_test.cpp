@@ -1,11 +1,13 @@
-// EngineSound on a real car: the hum's pitch and volume follow the speed between their
-// idle and top values, eased so a sudden change of speed is not a sudden change of note,
-// and broken tuning is reported and clamped.
+// EngineSound on a real car: the note climbs through each gear and drops at each change
+// up, changes down a little lower on the way back, idles standing still, eases sudden
+// speed changes, drives the source's gain and never its volume, and broken tuning is
+// reported and clamped.
 #include "platform/vehicle/engine_sound.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/app/log.h"
 #include "platform/audio/audio_source.h"
@@ -24,67 +26,86 @@ struct EngineRig : CarRig {
                      ->addComponent<AudioSource>();
         sound = car->addComponent<EngineSound>();
         sound->source = source;
-        sound->idlePitch = 0.8f;
-        sound->topPitch = 2;
+        sound->idlePitch = 1;
+        sound->topPitch = 2.2f;
         sound->idleVolume = 0.3f;
         sound->topVolume = 0.9f;
-        sound->topPitchSpeed = 8;  // reached within a few seconds of full throttle
+        sound->topPitchSpeed = 12;  // reached within a few seconds of full throttle
+        sound->gears = 4;
     }
 };
 
-TEST(EngineSoundTest, PitchAndVolumeRiseWithSpeedAndStayWithinTheirBounds) {
+// Full throttle from a standstill, then braking to a stop: a frame-by-frame record of
+// the note shows the gear changes as drops, and a rise between them.
+TEST(EngineSoundTest, TheNoteClimbsThroughEachGearAndDropsAtEachChange) {
     EngineRig rig;
     rig.run(30);
-    EXPECT_NEAR(rig.source->pitch(), 0.8f, 0.01f) << "standing: idle";
-    EXPECT_NEAR(rig.source->volume(), 0.3f, 0.01f);
+    EXPECT_FLOAT_EQ(rig.source->pitch(), 1) << "standing: idle";
+    EXPECT_NEAR(rig.source->gain(), 0.3f, 1e-3f);
+    EXPECT_FLOAT_EQ(rig.source->volume(), 1) << "the volume is not the engine's to set";
 
     rig.hold("Up");
+    std::vector<int> changesAt;  // the gear after each drop of the note
     float lastPitch = rig.source->pitch();
-    bool reachedTop = false;
-    for (int frame = 0; frame < 600 && !reachedTop; ++frame) {
+    int lastGear = 0;
+    for (int frame = 0; frame < 900 && rig.speed() < 14; ++frame) {
         rig.run(1);
-        float pitch = rig.source->pitch();
-        ASSERT_GE(pitch, 0.8f - 1e-5f) << "frame " << frame;
-        ASSERT_LE(pitch, 2.0f + 1e-5f) << "frame " << frame;
-        ASSERT_GE(pitch, lastPitch - 1e-3f) << "falls while speeding up, frame " << frame;
-        ASSERT_GE(rig.source->volume(), 0.3f - 1e-5f);
-        ASSERT_LE(rig.source->volume(), 0.9f + 1e-5f);
+        const float pitch = rig.source->pitch();
+        ASSERT_GE(pitch, 1 - 1e-5f) << "frame " << frame;
+        ASSERT_LE(pitch, 2.2f + 1e-5f) << "frame " << frame;
+        if (rig.sound->gear() != lastGear) {
+            EXPECT_EQ(rig.sound->gear(), lastGear + 1) << "one gear at a time, upwards";
+            EXPECT_LT(pitch, lastPitch - 0.3f) << "a change up is heard as a drop";
+            EXPECT_GT(lastPitch, 2.0f) << "changed near the top of the gear";
+            changesAt.push_back(rig.sound->gear());
+        } else {
+            EXPECT_GE(pitch, lastPitch - 1e-3f) << "rising within a gear, frame " << frame;
+        }
         lastPitch = pitch;
-        reachedTop = pitch > 1.99f;
+        lastGear = rig.sound->gear();
     }
-    EXPECT_TRUE(reachedTop) << "speed " << rig.speed() << ", pitch " << lastPitch;
-    EXPECT_NEAR(rig.source->volume(), 0.9f, 0.01f);
-    rig.run(120);  // faster than topPitchSpeed: held at the top
-    EXPECT_GT(rig.speed(), 8);
-    EXPECT_LE(rig.source->pitch(), 2.0f + 1e-5f);
+    EXPECT_EQ(changesAt, (std::vector<int>{1, 2, 3})) << "speed " << rig.speed();
+    rig.run(60);  // past topPitchSpeed: held at the top
+    EXPECT_FLOAT_EQ(rig.source->pitch(), 2.2f);
+    EXPECT_NEAR(rig.source->gain(), 0.9f, 1e-3f);
 
-    // Braking to a stop brings the note back down to idle.
+    // Braking: back down through the gears, each change down below where it changed up.
     rig.hold("Up", false);
     rig.hold("Space");
+    lastGear = rig.sound->gear();
+    for (int frame = 0; frame < 900 && rig.sound->gear() > 0; ++frame) {
+        rig.run(1);
+        if (rig.sound->gear() < lastGear) {
+            EXPECT_LT(rig.sound->heardSpeed(), rig.sound->gearTopSpeed(rig.sound->gear()) * 0.9f);
+            lastGear = rig.sound->gear();
+        }
+    }
     rig.run(400);
-    EXPECT_NEAR(rig.source->pitch(), 0.8f, 0.05f) << "speed " << rig.speed();
+    EXPECT_NEAR(rig.source->pitch(), 1, 0.05f) << "speed " << rig.speed();
+    EXPECT_EQ(rig.sound->gear(), 0);
 }
 
 TEST(EngineSoundTest, ASuddenSpeedChangeIsEasedIn) {
     EngineRig rig;
+    rig.sound->gears = 1;  // one gear: the note is the speed's alone
     rig.run(30);
-    rig.chassis->setVelocity(rig.car->transform().forward() * 8.0f);
+    rig.chassis->setVelocity(rig.car->transform().forward() * 10.0f);
     rig.run(1);
-    float afterOneFrame = rig.source->pitch();
-    EXPECT_GT(afterOneFrame, 0.8f);
-    EXPECT_LT(afterOneFrame, 0.8f + 0.25f * (2.0f - 0.8f)) << "a frame closes only a part";
-    rig.chassis->setVelocity(rig.car->transform().forward() * 8.0f);
+    const float afterOneFrame = rig.sound->heardSpeed();
+    EXPECT_GT(afterOneFrame, 0);
+    EXPECT_LT(afterOneFrame, 0.25f * 10) << "a frame closes only a part";
+    rig.chassis->setVelocity(rig.car->transform().forward() * 10.0f);
     rig.run(1);
-    EXPECT_GT(rig.source->pitch(), afterOneFrame);
+    EXPECT_GT(rig.sound->heardSpeed(), afterOneFrame);
 
     // With no easing the note jumps straight to the speed.
     EngineRig instant;
+    instant.sound->gears = 1;
     instant.sound->smoothTime = 0;
     instant.run(30);
-    instant.chassis->setVelocity(instant.car->transform().forward() * 8.0f);
+    instant.chassis->setVelocity(instant.car->transform().forward() * 10.0f);
     instant.run(1);
-    float expected = 0.8f + (2.0f - 0.8f) * std::fabs(instant.speed()) / 8.0f;
-    EXPECT_NEAR(instant.source->pitch(), std::min(2.0f, expected), 0.05f);
+    EXPECT_NEAR(instant.source->pitch(), 2.2f * std::fabs(instant.speed()) / 12, 0.05f);
 }
 
 TEST(EngineSoundTest, BrokenTuningIsReportedAndClamped) {
@@ -93,14 +114,16 @@ TEST(EngineSoundTest, BrokenTuningIsReportedAndClamped) {
     rig.sound->idleVolume = -1;
     rig.sound->topPitchSpeed = 0;  // would divide by zero
     rig.sound->smoothTime = std::nanf("");
+    rig.sound->gears = 0;
     log::Capture log;
     rig.run(5);
-    for (const char* field : {"topPitch", "idleVolume", "topPitchSpeed", "smoothTime"}) {
+    for (const char* field : {"topPitch", "idleVolume", "topPitchSpeed", "smoothTime", "gears"}) {
         EXPECT_TRUE(log.contains(field)) << field << "\n" << log.text();
     }
     EXPECT_EQ(rig.sound->topPitch, AudioSource::kMaxPitch);
     EXPECT_EQ(rig.sound->idleVolume, 0);
     EXPECT_GT(rig.sound->topPitchSpeed, 0);
+    EXPECT_EQ(rig.sound->gears, 1);
     EXPECT_TRUE(std::isfinite(rig.source->pitch()));
     EXPECT_TRUE(std::isfinite(rig.sound->heardSpeed()));
 

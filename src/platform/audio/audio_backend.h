@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/clip_sound.h"
 #include "platform/core/object.h"
 
 namespace velmar {
@@ -21,9 +22,12 @@ struct Voice {
     ObjectId source;   // the AudioSource, the key of the voice
     std::string path;  // its object's path in the scene, for records and logs
     std::string clip;  // the clip's name
-    std::shared_ptr<const std::vector<float>> samples;  // mono
-    int sampleRate = 44100;
+    std::shared_ptr<const ClipSound> sound;  // mono; its samples may not be rendered yet
     float volume = 1;  // the source's volume times its gain
+    // Where the source is heard from (audio_system.h): each channel's share after
+    // distance and panning; both 1 for a source heard everywhere alike (music, clicks).
+    float left = 1;
+    float right = 1;
     float pitch = 1;  // playback speed; 2 is an octave up and twice as fast
     bool loop = false;
     double position = 0;  // seconds into the clip where playback (re)starts
@@ -33,8 +37,11 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void started(const Voice& voice, double realTime) = 0;  // from voice.position
-    virtual void changed(const Voice& voice, double realTime) = 0;  // volume, pitch, loop
+    // Volume, stereo place, pitch or loop.
+    virtual void changed(const Voice& voice, double realTime) = 0;
     virtual void stopped(const Voice& voice, double realTime) = 0;
+    // At the start of every frame of the loop (its input phase), with the loop's time.
+    virtual void frameStarted(double /*realTime*/) {}
     // Interleaved stereo float frames (left, right), overwritten; the device's side.
     virtual void mix(float* out, std::size_t frames) = 0;
 };

@@ -1,4 +1,4 @@
-// AudioClip: the sample buffer and its bookkeeping.
+// AudioClip: a name and its (possibly not yet rendered) sound.
 #include "platform/audio/audio_clip.h"
 
 #include <stdexcept>
@@ -10,16 +10,19 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRat
     replaceSamples(std::move(samples), sampleRate);
 }
 
-double AudioClip::length() const {
-    return static_cast<double>(samples_->size()) / static_cast<double>(sampleRate_);
+AudioClip::AudioClip(std::string name, ClipDescription description) : name_(std::move(name)) {
+    replaceDescription(std::move(description));
 }
 
 void AudioClip::replaceSamples(std::vector<float> samples, int sampleRate) {
     if (sampleRate <= 0) {
         throw std::invalid_argument("audio clip '" + name_ + "': sample rate must be above 0");
     }
-    sampleRate_ = sampleRate;
-    samples_ = std::make_shared<const std::vector<float>>(std::move(samples));
+    sound_ = std::make_shared<const ClipSound>(std::move(samples), sampleRate);
+}
+
+void AudioClip::replaceDescription(ClipDescription description) {
+    sound_ = std::make_shared<const ClipSound>(std::move(description), kSampleRate);
 }
 
 }  // namespace velmar

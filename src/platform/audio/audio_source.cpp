@@ -18,6 +18,15 @@ float clampVolume(float v) {
 float clampPitch(float p) {
     return std::isnan(p) ? 1.0f : std::clamp(p, AudioSource::kMinPitch, AudioSource::kMaxPitch);
 }
+SpatialRange clampRange(SpatialRange r) {
+    constexpr float kClosest = 0.01f;
+    constexpr SpatialRange kDefault;
+    r.nearDistance = std::isnan(r.nearDistance) ? kDefault.nearDistance
+                                                : std::max(r.nearDistance, kClosest);
+    r.farDistance = std::isnan(r.farDistance) ? std::max(kDefault.farDistance, r.nearDistance)
+                                              : std::max(r.farDistance, r.nearDistance);
+    return r;
+}
 }  // namespace
 
 void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
@@ -26,6 +35,9 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
     t.field("pitch", &AudioSource::pitch_);
     t.field("loop", &AudioSource::loop_);
     t.field("playOnAwake", &AudioSource::playOnAwake_);
+    t.field("spatial", &AudioSource::spatial_);
+    t.field("nearDistance", &AudioSource::nearDistance_);
+    t.field("farDistance", &AudioSource::farDistance_);
     t.control("Play", &AudioSource::play);
     t.control("Stop", &AudioSource::stop);
 }
@@ -63,6 +75,19 @@ void AudioSource::setLoop(bool loop) {
     if (playing_) world().extension<AudioSystem>().change(*this);
 }
 
+void AudioSource::setSpatial(bool on) {
+    if (on == spatial_) return;
+    spatial_ = on;
+    if (playing_) world().extension<AudioSystem>().change(*this);
+}
+
+void AudioSource::setRange(SpatialRange range) {
+    range = clampRange(range);
+    nearDistance_ = range.nearDistance;
+    farDistance_ = range.farDistance;
+    if (playing_) world().extension<AudioSystem>().change(*this);
+}
+
 void AudioSource::play() {
     if (!isActiveAndEnabled()) {
         log::warn("audio: " + gameObject().path() +
@@ -90,6 +115,9 @@ void AudioSource::stop() {
 void AudioSource::awake() {
     volume_ = clampVolume(volume_);
     pitch_ = clampPitch(pitch_);
+    const SpatialRange range = clampRange(this->range());
+    nearDistance_ = range.nearDistance;
+    farDistance_ = range.farDistance;
 }
 
 void AudioSource::onEnable() {
@@ -106,8 +134,7 @@ Voice AudioSource::voice() const {
     v.path = gameObject().path();
     if (const AudioClip* c = clip_.get()) {
         v.clip = c->name();
-        v.samples = c->sharedSamples();
-        v.sampleRate = c->sampleRate();
+        v.sound = c->sound();
     }
     v.volume = volume_ * gain_;
     v.pitch = pitch_;

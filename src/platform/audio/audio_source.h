@@ -3,7 +3,11 @@
 //
 // Scene fields: "clip" (a clip name, see audio_clip_field.h), "volume" 0..1 (default
 // 1), "pitch" (default 1; 0.05..8), "loop" (default false), "playOnAwake" (default
-// false: plays each time the source becomes active and enabled). Controls "Play" and
+// false: plays each time the source becomes active and enabled), "spatial" (default
+// false: heard alike everywhere, as music and clicks are; true: a 3D source, heard
+// from where its object is, attenuated and panned from the live camera, see
+// audio_system.h), "nearDistance" (m, default 8: full level within it) and
+// "farDistance" (m, default 150: silent beyond it) for a 3D source. Controls "Play" and
 // "Stop" for scene bindings (a button's click sound).
 //
 // play() starts the clip from the beginning, also when it already plays. Playback runs
@@ -16,6 +20,7 @@
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_clip_field.h"
+#include "platform/audio/spatial_gains.h"
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/handle.h"
@@ -45,6 +50,10 @@ public:
     void setLoop(bool loop);
     bool playOnAwake() const { return playOnAwake_; }
     void setPlayOnAwake(bool on) { playOnAwake_ = on; }
+    bool spatial() const { return spatial_; }
+    void setSpatial(bool on);
+    SpatialRange range() const { return SpatialRange{nearDistance_, farDistance_}; }
+    void setRange(SpatialRange range);  // near at least 0.01 m, far at least near
 
     void play();  // from the start; also the "Play" control
     void stop();  // also the "Stop" control
@@ -67,6 +76,9 @@ private:
     float pitch_ = 1;
     bool loop_ = false;
     bool playOnAwake_ = false;
+    bool spatial_ = false;
+    float nearDistance_ = SpatialRange{}.nearDistance;
+    float farDistance_ = SpatialRange{}.farDistance;
     bool playing_ = false;
     double time_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "platform/audio/audio_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/audio/audio_source.h"
@@ -9,20 +10,34 @@
 
 namespace velmar {
 
+namespace {
+// A change of a channel's share smaller than this is not worth telling the back end
+// (about 0.02 dB); a car drifting slowly across the view still updates every frame.
+constexpr float kAudibleChange = 0.002f;
+}  // namespace
+
 AudioSystem::AudioSystem(World& world)
-    : world_(world), advancedAt_(world.time().realTime()), backend_(std::make_unique<NullAudio>()) {
+    : world_(world),
+      advancedAt_(world.time().realTime()),
+      backend_(std::make_unique<NullAudio>()),
+      listener_(world) {
     hook_ = world_.addHook(FramePhase::Render, [this](World&) { advance(); });
+    startHook_ = world_.addHook(FramePhase::Input, [this](World& w) {
+        backend_->frameStarted(w.time().realTime());
+    });
 }
 
 AudioSystem::~AudioSystem() {
     world_.removeHook(hook_);
+    world_.removeHook(startHook_);
 }
 
 std::unique_ptr<AudioBackend> AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) backend = std::make_unique<NullAudio>();
     double now = world_.time().realTime();
+    const std::optional<ListenerPose> listener = listener_.pose();
     for (Entry& e : playing_) {
-        if (AudioSource* s = e.source.get()) e.voice = s->voice();
+        if (AudioSource* s = e.source.get()) e.voice = voiceOf(*s, listener);
         backend_->stopped(e.voice, now);
         backend->started(e.voice, now);
     }
@@ -36,8 +51,20 @@ AudioSystem::Entry* AudioSystem::entryOf(ObjectId source) {
     return it == playing_.end() ? nullptr : &*it;
 }
 
-void AudioSystem::play(AudioSource& source) {
+Voice AudioSystem::voiceOf(const AudioSource& source,
+                           const std::optional<ListenerPose>& listener) const {
     Voice voice = source.voice();
+    if (source.spatial() && listener) {
+        StereoGains g =
+            spatialGains(source.transform().position(), *listener, source.range());
+        voice.left = g.left;
+        voice.right = g.right;
+    }
+    return voice;
+}
+
+void AudioSystem::play(AudioSource& source) {
+    Voice voice = voiceOf(source, listener_.pose());
     std::uint64_t frame = world_.time().frameCount();
     if (Entry* e = entryOf(source.id())) {
         e->voice = voice;
@@ -51,7 +78,7 @@ void AudioSystem::play(AudioSource& source) {
 void AudioSystem::change(AudioSource& source) {
     Entry* e = entryOf(source.id());
     if (!e) return;
-    e->voice = source.voice();
+    e->voice = voiceOf(source, listener_.pose());
     backend_->changed(e->voice, world_.time().realTime());
 }
 
@@ -84,6 +111,30 @@ void AudioSystem::advance() {
         } else if (started < frame && s->isPlaying()) {
             s->advance(delta);
         }
+    }
+    placeSources();
+}
+
+void AudioSystem::placeSources() {
+    bool anySpatial = false;
+    for (const Entry& e : playing_) {
+        const AudioSource* s = e.source.get();
+        anySpatial = anySpatial || (s && s->spatial());
+    }
+    if (!anySpatial) return;
+    const std::optional<ListenerPose> listener = listener_.pose();
+    const double now = world_.time().realTime();
+    for (Entry& e : playing_) {
+        const AudioSource* s = e.source.get();
+        if (!s || !s->spatial()) continue;
+        Voice voice = voiceOf(*s, listener);
+        if (std::abs(voice.left - e.voice.left) < kAudibleChange &&
+            std::abs(voice.right - e.voice.right) < kAudibleChange) {
+            continue;
+        }
+        e.voice.left = voice.left;
+        e.voice.right = voice.right;
+        backend_->changed(e.voice, now);
     }
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kMaxDuration = 60;  // seconds: a long music loop, not a song
-constexpr std::size_t kMaxLayers = 64;
 constexpr std::size_t kMaxNotes = 4096;
 constexpr double kMaxFrequency = 22050;  // half the sample rate
 constexpr double kMaxGain = 4;
@@ -196,8 +194,8 @@ struct Range {
 
 const Range kFrequencyRange{1, kMaxFrequency, false};
 const Range kGainRange{0, kMaxGain, false};
-const Range kSecondsRange{0, kMaxDuration, false};
-const Range kPositiveSecondsRange{0, kMaxDuration, true};
+const Range kSecondsRange{0, kMaxClipSeconds, false};
+const Range kPositiveSecondsRange{0, kMaxClipSeconds, true};
 
 double readNumber(const json& j, const std::string& where, const Range& range) {
     if (!j.is_number() || !range.holds(j.get<double>())) fail(where, range.text());
@@ -312,8 +310,18 @@ double layerEnd(const ClipDescription& clip, const SoundLayer& layer) {
 
 }  // namespace
 
+std::size_t frameCountOf(const ClipDescription& clip, int sampleRate) {
+    return samplesOf(clip.duration, sampleRate);
+}
+
+double layerSeconds(const ClipDescription& clip) {
+    double total = 0;
+    for (const SoundLayer& layer : clip.layers) total += layerEnd(clip, layer) - layer.start;
+    return total;
+}
+
 std::vector<float> synthesize(const ClipDescription& clip, int sampleRate) {
-    std::vector<double> mix(samplesOf(clip.duration, sampleRate), 0.0);
+    std::vector<double> mix(frameCountOf(clip, sampleRate), 0.0);
     for (const SoundLayer& layer : clip.layers) renderLayer(clip, layer, sampleRate, mix);
     std::vector<float> out(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i) {
@@ -339,8 +347,11 @@ ClipDescription readClipDescription(const json& j, const std::string& where) {
     auto layers = j.find("layers");
     std::string layersAt = at(where, "layers");
     if (layers == j.end() || !layers->is_array() || layers->empty() ||
-        layers->size() > kMaxLayers) {
-        fail(layersAt, "a list of 1 to 64 layers");
+        layers->size() > kMaxClipLayers) {
+        fail(layersAt, "a list of 1 to " + std::to_string(kMaxClipLayers) + " layers" +
+                           (layers != j.end() && layers->is_array() && !layers->empty()
+                                ? " (it has " + std::to_string(layers->size()) + ")"
+                                : ""));
     }
     for (std::size_t i = 0; i < layers->size(); ++i) {
         std::string here = layersAt + "/" + std::to_string(i);

@@ -1,7 +1,7 @@
 // ClipDescription: how a sound is made, and the synthesiser that makes it.
 //
 // The game ships no sound files: every clip is described in content/sounds.json and
-// synthesised when the library loads, so the same description always gives the same
+// synthesised when it is first needed (clip_sound.h), so the same description always gives the same
 // samples (noise comes from a seeded generator of its own, never the game's random
 // source). A clip is a sum of layers; a layer is one waveform, optionally swept in
 // pitch or played as a sequence of notes, optionally low-passed, shaped by an ADSR
@@ -10,9 +10,9 @@
 // The JSON form (one entry of "clips" in content/sounds.json):
 //   {"name": "crash_metal",               required, unique in the file
 //    "about": "what the game plays it for", optional text, ignored
-//    "duration": 0.6,                     seconds, above 0, at most 60
+//    "duration": 0.6,                     seconds, above 0, at most kMaxClipSeconds
 //    "gain": 0.9,                         0..4, default 1
-//    "layers": [LAYER, ...]}              at least one, at most 64
+//    "layers": [LAYER, ...]}              at least one, at most kMaxClipLayers
 // LAYER:
 //   {"wave": "sine" | "square" | "saw" | "triangle" | "noise",   required
 //    "frequency": 220,        Hz, 1..22050: the pitch at the layer's start (oscillators)
@@ -33,8 +33,13 @@
 //                             seconds >= 0 and a level 0..1; applied to the whole layer,
 //                             or to each note; default 0.005 / 0 / 1 / 0.01
 // The sum is scaled by the clip's gain and clipped to -1..1.
+//
+// A sound file is bounded, so no file can make the game spend seconds or hundreds of
+// megabytes making sounds: each clip by the limits above, the whole file by the
+// clips' total length and the total length its layers render (clip_library.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -43,6 +48,11 @@
 #include <vector>
 
 namespace velmar {
+
+inline constexpr double kMaxClipSeconds = 30;        // a long music loop, not a song
+inline constexpr std::size_t kMaxClipLayers = 16;    // the richest shipped clip has 7
+inline constexpr double kMaxTotalClipSeconds = 120;  // every clip of a file: about 21 MB
+inline constexpr double kMaxTotalLayerSeconds = 480;  // the rendering work of a file
 
 enum class Waveform { Sine, Square, Saw, Triangle, Noise };
 
@@ -74,8 +84,12 @@ struct ClipDescription {
     std::vector<SoundLayer> layers;
 };
 
-// Renders a description into mono samples (duration x sampleRate of them), -1..1.
+// Renders a description into mono samples (frameCountOf of them), -1..1.
 std::vector<float> synthesize(const ClipDescription& clip, int sampleRate);
+// How many samples synthesize makes: the duration times the rate, rounded.
+std::size_t frameCountOf(const ClipDescription& clip, int sampleRate);
+// The seconds of sound its layers render, all added up: the work of synthesising it.
+double layerSeconds(const ClipDescription& clip);
 
 // A description that breaks the rules above; what() is "at /pointer: expected ...".
 class ClipFormatError : public std::runtime_error {

@@ -3,6 +3,7 @@
 #include "platform/app/text_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/clip_description.h"
@@ -27,6 +28,12 @@ std::string lineAndColumn(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+std::string seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g s", s);
+    return text;
+}
+
 // Every description of the file, checked; throws ClipFormatError.
 std::vector<ClipDescription> readDescriptions(const nlohmann::json& doc) {
     if (!doc.is_object() || !doc.contains("clips")) {
@@ -39,6 +46,8 @@ std::vector<ClipDescription> readDescriptions(const nlohmann::json& doc) {
     const nlohmann::json& list = doc["clips"];
     if (!list.is_array()) throw ClipFormatError("at /clips: expected a list of clips");
     std::vector<ClipDescription> out;
+    double clipSeconds = 0;
+    double renderSeconds = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string where = "/clips/" + std::to_string(i);
         ClipDescription d = readClipDescription(list[i], where);
@@ -47,6 +56,20 @@ std::vector<ClipDescription> readDescriptions(const nlohmann::json& doc) {
         if (taken)
             throw ClipFormatError("at " + where + "/name: expected a name not used before (\"" +
                                   d.name + "\" is)");
+        clipSeconds += d.duration;
+        renderSeconds += layerSeconds(d);
+        if (clipSeconds > kMaxTotalClipSeconds) {
+            throw ClipFormatError("at " + where + ": expected clips lasting at most " +
+                                  seconds(kMaxTotalClipSeconds) +
+                                  " in all (the clips up to this one last " +
+                                  seconds(clipSeconds) + ")");
+        }
+        if (renderSeconds > kMaxTotalLayerSeconds) {
+            throw ClipFormatError("at " + where + ": expected layers rendering at most " +
+                                  seconds(kMaxTotalLayerSeconds) +
+                                  " of sound in all (the clips up to this one render " +
+                                  seconds(renderSeconds) + ")");
+        }
         out.push_back(std::move(d));
     }
     return out;
@@ -73,20 +96,50 @@ std::optional<std::string> ClipLibrary::parse(std::string_view text, std::string
         return std::string(fileName) + ": " + e.what();
     }
     // Everything checked: now the library changes, and nothing below can fail.
+    stopPreparation();
     std::vector<std::unique_ptr<AudioClip>> next;
-    for (const ClipDescription& d : descriptions) {
-        std::vector<float> samples = synthesize(d, AudioClip::kSampleRate);
+    for (ClipDescription& d : descriptions) {
         auto old = std::find_if(clips_.begin(), clips_.end(),
                                 [&](const auto& c) { return c && c->name() == d.name; });
         if (old != clips_.end()) {
-            (*old)->replaceSamples(std::move(samples));
+            (*old)->replaceDescription(std::move(d));
             next.push_back(std::move(*old));
         } else {
-            next.push_back(std::make_unique<AudioClip>(d.name, std::move(samples)));
+            std::string name = d.name;
+            next.push_back(std::make_unique<AudioClip>(std::move(name), std::move(d)));
         }
     }
     clips_ = std::move(next);  // the clips left behind go now
     return std::nullopt;
+}
+
+ClipLibrary::~ClipLibrary() {
+    stopPreparation();
+}
+
+void ClipLibrary::prepareInBackground() {
+    stopPreparation();
+    std::vector<std::shared_ptr<const ClipSound>> sounds;
+    for (const auto& c : clips_) {
+        if (!c->rendered()) sounds.push_back(c->sound());
+    }
+    if (sounds.empty()) return;
+    preparing_ = std::jthread([sounds = std::move(sounds)](std::stop_token stop) {
+        for (const auto& sound : sounds) {
+            if (stop.stop_requested()) return;
+            sound->samples();
+        }
+    });
+}
+
+void ClipLibrary::waitForPreparation() {
+    if (preparing_.joinable()) preparing_.join();
+}
+
+void ClipLibrary::stopPreparation() {
+    if (!preparing_.joinable()) return;
+    preparing_.request_stop();
+    preparing_.join();
 }
 
 AudioClip* ClipLibrary::find(std::string_view name) const {
@@ -107,6 +160,7 @@ std::vector<std::string> ClipLibrary::names() const {
 }
 
 void ClipLibrary::clear() {
+    stopPreparation();
     clips_.clear();
 }
 

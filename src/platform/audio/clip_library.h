@@ -1,15 +1,23 @@
-// ClipLibrary: every sound clip of the game by name, synthesised from
-// content/sounds.json (format in clip_description.h) when the file is loaded.
+// ClipLibrary: every sound clip of the game by name, described in content/sounds.json
+// (format in clip_description.h).
 //
-// The file is {"clips": [CLIP, ...]}; clip names are unique. A file that fails to read
-// or check leaves the library as it was and returns the error, naming the file, the
-// JSON location and what was expected:
+// Loading reads and checks the file; it renders no sound. A clip is synthesised when
+// first heard (clip_sound.h), or before that by prepareInBackground(), which a sound
+// device asks for when it opens: a worker thread renders every clip while the game
+// starts, so the first crash does not wait for its clip. A headless run, which never
+// mixes, synthesises nothing at all.
+//
+// The file is {"clips": [CLIP, ...]}; clip names are unique; the clips last at most
+// kMaxTotalClipSeconds together and their layers render at most kMaxTotalLayerSeconds.
+// A file that fails to read or check leaves the library as it was and returns the
+// error, naming the file, the JSON location and what was expected:
 //   content/sounds.json: at /clips/2/layers/0/wave: expected one of sine, square, ...
 // Loading again keeps the clip objects whose names are still there (handles to them
 // stay good and hear the new sound), drops the others (handles to them read empty)
 // and adds the new ones.
 //
-// One library per process, audioClips(); main thread only, like every Object.
+// One library per process, audioClips(); main thread only, like every Object (the
+// worker holds only the clips' sounds, never the clips).
 #pragma once
 
 #include <filesystem>
@@ -17,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -27,6 +36,7 @@ namespace velmar {
 class ClipLibrary {
 public:
     ClipLibrary() = default;
+    ~ClipLibrary();  // stops and waits for the worker
     ClipLibrary(const ClipLibrary&) = delete;
     ClipLibrary& operator=(const ClipLibrary&) = delete;
 
@@ -40,8 +50,16 @@ public:
     std::size_t size() const { return clips_.size(); }
     void clear();  // every handle to a clip reads empty afterwards
 
+    // Renders every clip not yet rendered on a worker thread; returns at once. A later
+    // load or clear stops the worker (clips it did not reach render when first heard).
+    void prepareInBackground();
+    void waitForPreparation();  // until the worker is done (tests, benchmarks)
+
 private:
+    void stopPreparation();
+
     std::vector<std::unique_ptr<AudioClip>> clips_;
+    std::jthread preparing_;
 };
 
 ClipLibrary& audioClips();  // the game's library

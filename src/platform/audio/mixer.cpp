@@ -1,4 +1,4 @@
-// Mixer: the command queue between the threads and the resampling sum.
+// Mixer: the command queue between the threads, the resampling sum and the limiter.
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
@@ -6,11 +6,20 @@
 
 namespace velmar {
 
-Mixer::Mixer(int outputRate) : outputRate_(outputRate > 0 ? outputRate : 44100) {}
+Mixer::Mixer(int outputRate)
+    : outputRate_(outputRate > 0 ? outputRate : 44100), limiter_(outputRate_) {}
 
 Mixer::Command Mixer::commandOf(Kind kind, const Voice& voice) {
-    return Command{kind,         voice.source, voice.samples, voice.sampleRate,
-                   voice.volume, voice.pitch,  voice.loop,    voice.position};
+    Command c;
+    c.kind = kind;
+    c.source = voice.source;
+    c.sound = voice.sound;
+    c.gain[0] = voice.volume * voice.left;
+    c.gain[1] = voice.volume * voice.right;
+    c.pitch = voice.pitch;
+    c.loop = voice.loop;
+    c.position = voice.position;
+    return c;
 }
 
 void Mixer::play(const Voice& voice) {
@@ -52,10 +61,14 @@ void Mixer::post(Command command) {
     } else if (command.kind != Kind::Change || queued->kind == Kind::Change) {
         *queued = std::move(command);
     } else if (queued->kind == Kind::Play) {
-        queued->volume = command.volume;
+        std::copy(std::begin(command.gain), std::end(command.gain), std::begin(queued->gain));
         queued->pitch = command.pitch;
         queued->loop = command.loop;
     }
+}
+
+double Mixer::stepOf(float pitch, const ClipSound& sound) const {
+    return static_cast<double>(pitch) * sound.sampleRate() / outputRate_;
 }
 
 void Mixer::apply(const Command& c) {
@@ -65,11 +78,17 @@ void Mixer::apply(const Command& c) {
     }
     auto it = std::find_if(voices_.begin(), voices_.end(),
                            [&](const Playing& p) { return p.source == c.source; });
-    double step = static_cast<double>(c.pitch) * c.sampleRate / outputRate_;
     switch (c.kind) {
         case Kind::Play: {
-            Playing p{c.source, c.samples, step, c.position * c.sampleRate, c.volume, c.loop};
-            if (!p.samples) return;
+            if (!c.sound) return;
+            Playing p;
+            p.source = c.source;
+            p.sound = c.sound;
+            p.samples = &c.sound->samples();
+            p.step = stepOf(c.pitch, *c.sound);
+            p.position = c.position * c.sound->sampleRate();
+            p.loop = c.loop;
+            for (int ch = 0; ch < 2; ++ch) p.gain[ch] = p.target[ch] = c.gain[ch];
             if (it != voices_.end()) {
                 *it = std::move(p);
             } else {
@@ -79,9 +98,10 @@ void Mixer::apply(const Command& c) {
         }
         case Kind::Change:
             if (it == voices_.end()) return;
-            it->step = step;
-            it->volume = c.volume;
+            it->step = stepOf(c.pitch, *it->sound);
             it->loop = c.loop;
+            for (int ch = 0; ch < 2; ++ch) it->target[ch] = c.gain[ch];
+            it->glideLeft = kGlideFrames;
             return;
         case Kind::Stop:
             if (it != voices_.end()) voices_.erase(it);
@@ -100,13 +120,18 @@ bool Mixer::render(Playing& voice, float* out, std::size_t frames) const {
             if (!voice.loop) return false;
             voice.position = std::fmod(voice.position, n);
         }
+        if (voice.glideLeft > 0) {
+            for (int ch = 0; ch < 2; ++ch)
+                voice.gain[ch] += (voice.target[ch] - voice.gain[ch]) / voice.glideLeft;
+            --voice.glideLeft;
+        }
         auto i = static_cast<std::size_t>(voice.position);
         float frac = static_cast<float>(voice.position - static_cast<double>(i));
         float a = s[i];
         float b = i + 1 < s.size() ? s[i + 1] : (voice.loop ? s[0] : 0.0f);
-        float v = (a + (b - a) * frac) * voice.volume;
-        out[2 * f] += v;
-        out[2 * f + 1] += v;
+        float v = a + (b - a) * frac;
+        out[2 * f] += v * voice.gain[0];
+        out[2 * f + 1] += v * voice.gain[1];
         voice.position += voice.step;
     }
     return voice.loop || voice.position < n;
@@ -122,7 +147,7 @@ void Mixer::mix(float* out, std::size_t frames) {
 
     std::fill(out, out + 2 * frames, 0.0f);
     std::erase_if(voices_, [&](Playing& v) { return !render(v, out, frames); });
-    for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    limiter_.process(out, frames);
 }
 
 }  // namespace velmar

@@ -1,8 +1,12 @@
-// Mixer: sums the playing voices into interleaved stereo float frames, -1..1.
+// Mixer: sums the playing voices into interleaved stereo float frames, then limits the
+// sum so no frame reaches full scale (limiter.h).
 //
 // Each voice is resampled (linear interpolation) from its clip's rate and pitch to the
-// output rate, scaled by its volume, wrapped when it loops and dropped when a clip that
-// does not loop runs out. Mono clips go to both channels alike.
+// output rate, scaled by its volume and by its left and right shares (where it is heard
+// from), wrapped when it loops and dropped when a clip that does not loop runs out. A
+// change of level or place while a voice plays glides to the new value over
+// kGlideFrames (about 5 ms), so a per-frame volume or panning update never clicks; a
+// voice that starts is at its level from its first frame, so its onset stays sharp.
 //
 // Threads: play/change/stop/stopAll come from the main thread, mix() from the audio
 // device's callback (one caller at a time). They meet only at a small command queue
@@ -10,8 +14,11 @@
 // under the lock at the start of each buffer and then mixes its own voice list, which
 // nothing else touches, without holding it. The queue keeps at most one command per
 // source (later ones fold into earlier ones), so it stays small even when nothing
-// mixes for a long time, as in a headless run. The audio thread drops its reference to
-// a clip's samples when the voice ends; that frees them there only if the library has
+// mixes for a long time, as in a headless run. A voice's samples are asked for when
+// mix() first plays it: a back end that feeds a device makes sure they exist before it
+// queues the start (sdl_audio.h), so the audio thread never renders a clip; one that
+// never mixes (a headless run) never makes them. The audio thread drops its reference
+// to a clip's sound when the voice ends; that frees it there only if the library has
 // replaced the clip in the meantime.
 #pragma once
 
@@ -21,40 +28,46 @@
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/audio/limiter.h"
 
 namespace velmar {
 
 class Mixer {
 public:
+    static constexpr int kGlideFrames = 256;
+
     explicit Mixer(int outputRate = 44100);  // frames per second of the output
 
     int outputRate() const { return outputRate_; }
 
     void play(const Voice& voice);    // starts the source's voice, or restarts it
-    void change(const Voice& voice);  // new volume, pitch and looping; keeps its place
+    void change(const Voice& voice);  // new level, place, pitch and looping; keeps its place
     void stop(ObjectId source);
     void stopAll();
 
     void mix(float* out, std::size_t frames);  // overwrites frames x 2 floats
+    float limiterGain() const { return limiter_.gain(); }  // audio side: 1 unless limiting
 
 private:
     enum class Kind { Play, Change, Stop, StopAll };
     struct Command {
         Kind kind = Kind::Play;
         ObjectId source;
-        std::shared_ptr<const std::vector<float>> samples;
-        int sampleRate = 44100;
-        float volume = 1;
+        std::shared_ptr<const ClipSound> sound;
+        float gain[2] = {1, 1};  // volume times the channel's share
         float pitch = 1;
         bool loop = false;
         double position = 0;  // seconds
     };
     struct Playing {
         ObjectId source;
-        std::shared_ptr<const std::vector<float>> samples;
+        std::shared_ptr<const ClipSound> sound;
+        const std::vector<float>* samples = nullptr;  // the sound's, rendered
         double step = 1;      // clip frames per output frame
         double position = 0;  // clip frames
-        float volume = 1;
+        float gain[2] = {1, 1};    // heard now, per channel
+        float target[2] = {1, 1};  // gliding towards
+        int glideLeft = 0;         // output frames of the glide still to go
         bool loop = false;
     };
 
@@ -62,12 +75,14 @@ private:
     void post(Command command);
     void apply(const Command& command);                                 // audio side
     bool render(Playing& voice, float* out, std::size_t frames) const;  // false once it ended
+    double stepOf(float pitch, const ClipSound& sound) const;  // clip frames per output frame
 
     int outputRate_;
     std::mutex lock_;
     std::vector<Command> pending_;  // guarded by lock_
     std::vector<Command> taken_;    // audio side: the commands being applied
     std::vector<Playing> voices_;   // audio side only
+    Limiter limiter_;               // audio side only
 };
 
 }  // namespace velmar

@@ -8,8 +8,13 @@ namespace velmar {
 namespace {
 template <class List>
 auto findSource(List& list, ObjectId source) {
-    return std::find_if(list.begin(), list.end(),
-                        [&](const auto& p) { return p.source == source; });
+    return std::find_if(list.begin(), list.end(), [&](const auto& p) {
+        if constexpr (requires { p.source; }) {
+            return p.source == source;
+        } else {
+            return p.first == source;
+        }
+    });
 }
 }  // namespace
 
@@ -19,6 +24,7 @@ bool NullAudio::isPlaying(std::string_view path) const {
 }
 
 void NullAudio::started(const Voice& voice, double realTime) {
+    std::erase_if(lastChange_, [&](const auto& c) { return c.first == voice.source; });
     records_.push_back(
         Record{Event::Play, realTime, voice.source, voice.path, voice.clip, voice.volume});
     if (auto it = findSource(playing_, voice.source); it != playing_.end()) playing_.erase(it);
@@ -28,11 +34,11 @@ void NullAudio::started(const Voice& voice, double realTime) {
 
 void NullAudio::changed(const Voice& voice, double realTime) {
     Record r{Event::Change, realTime, voice.source, voice.path, voice.clip, voice.volume};
-    bool foldable = !records_.empty() && records_.back().event == Event::Change &&
-                    records_.back().source == voice.source;
-    if (foldable) {
-        records_.back() = std::move(r);
+    auto last = findSource(lastChange_, voice.source);
+    if (last != lastChange_.end()) {
+        records_[last->second] = std::move(r);
     } else {
+        lastChange_.emplace_back(voice.source, records_.size());
         records_.push_back(std::move(r));
     }
     if (auto it = findSource(playing_, voice.source); it != playing_.end())
@@ -41,6 +47,7 @@ void NullAudio::changed(const Voice& voice, double realTime) {
 }
 
 void NullAudio::stopped(const Voice& voice, double realTime) {
+    std::erase_if(lastChange_, [&](const auto& c) { return c.first == voice.source; });
     records_.push_back(
         Record{Event::Stop, realTime, voice.source, voice.path, voice.clip, voice.volume});
     if (auto it = findSource(playing_, voice.source); it != playing_.end()) playing_.erase(it);

@@ -1,10 +1,11 @@
 // NullAudio: the back end of headless runs and tests. Nothing reaches a device; every
 // start and stop is recorded with the real time, the source's object path, the clip
-// and the volume, and the sources playing now can be asked for. Volume, pitch and
-// loop changes are recorded too; a run of changes to one source with nothing between
-// (a volume tween) folds into a single record holding the latest values, so a long
-// fade does not grow the record by a line a frame. It mixes like a real back end, so
-// tests can hear what a device would.
+// and the volume, and the sources playing now can be asked for. Volume, place, pitch
+// and loop changes are recorded too; the changes to one source since it last started
+// fold into a single record holding the latest values, so a long fade or a car
+// panning across the view does not grow the record by a line a frame. It mixes like a
+// real back end, so tests can hear what a device would; a run that never mixes never
+// makes a clip's samples (clip_sound.h).
 #pragma once
 
 #include <string>
@@ -36,7 +37,10 @@ public:
     };
 
     const std::vector<Record>& records() const { return records_; }  // oldest first
-    void clearRecords() { records_.clear(); }
+    void clearRecords() {
+        records_.clear();
+        lastChange_.clear();
+    }
     const std::vector<PlayingSource>& playing() const { return playing_; }  // in start order
     bool isPlaying(std::string_view path) const;  // a source on that object plays
     Mixer& mixer() { return mixer_; }
@@ -49,6 +53,8 @@ public:
 private:
     std::vector<Record> records_;
     std::vector<PlayingSource> playing_;
+    // For each source whose latest record is a change: where that record is.
+    std::vector<std::pair<ObjectId, std::size_t>> lastChange_;
     Mixer mixer_;
 };
 

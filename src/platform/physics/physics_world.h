@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/world.h"
@@ -29,6 +30,14 @@ struct RaycastHit {
     float distance = 0;
 };
 
+// A contact of a body with something else, as it stands after the last step.
+struct BodyContact {
+    Collider* other = nullptr;  // valid for the current frame only
+    Vec3 point{0};              // world space
+    Vec3 normal{0, 1, 0};       // from the other towards the body
+    Vec3 relativeVelocity{0};   // of the body's point there against the other's, m/s
+};
+
 class PhysicsWorld : public WorldExtension {
 public:
     explicit PhysicsWorld(World& world);
@@ -43,6 +52,11 @@ public:
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       std::uint32_t layerMask = 0xffffffffu,
                                       const Rigidbody* ignore = nullptr) const;
+
+    // What the body's colliders touch after the last step, triggers aside: one entry per
+    // other collider, its deepest point (a car's body sliding on the road, scraping a
+    // wall). Fills `out`, which is cleared first.
+    void contactsOf(const Rigidbody& body, std::vector<BodyContact>& out) const;
 
     void step();  // one fixed step; the frame loop calls it, tests may too
 

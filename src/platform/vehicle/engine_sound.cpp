@@ -1,11 +1,9 @@
-// EngineSound (see engine_sound.h): from the car's speed to the engine source's pitch
-// and volume.
+// EngineSound (see engine_sound.h): from the car's speed to a gear, and to the engine
+// source's pitch and gain.
 #include "platform/vehicle/engine_sound.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <limits>
 #include <string>
 
 #include "platform/app/log.h"
@@ -27,15 +25,33 @@ constexpr TuningRange<EngineSound> kRanges[] = {
     {"smoothTime", &EngineSound::smoothTime, 0, kNoTuningLimit},
 };
 
+// Gear tops as shares of the last one's: close ratios low down, wider ones higher up,
+// as a road car's gearbox has (five gears: 28 %, 48 %, 67 %, 84 %, 100 %).
+constexpr float kGearSpread = 0.8f;
+// A gear changes down at this share of the speed it changed up at.
+constexpr float kDownShift = 0.85f;
+
 }  // namespace
 
 void EngineSound::reflect(TypeBuilder<EngineSound>& t) {
     t.field("source", &EngineSound::source);
     for (const auto& r : kRanges) t.field(r.name, r.field);
+    t.field("gears", &EngineSound::gears);
 }
 
 void EngineSound::validateFields() {
-    clampTunings<EngineSound>(*this, kRanges, "EngineSound on '" + gameObject().path() + "'");
+    const std::string who = "EngineSound on '" + gameObject().path() + "'";
+    clampTunings<EngineSound>(*this, kRanges, who);
+    float count = static_cast<float>(gears);
+    std::string problem = clampTuning(count, "gears", 1, kMaxGears);
+    if (!problem.empty()) reportTuning(who, problem);
+    gears = static_cast<int>(count);
+}
+
+float EngineSound::gearTopSpeed(int gear) const {
+    const int n = std::max(gears, 1);
+    const float share = static_cast<float>(std::clamp(gear, 0, n - 1) + 1) / static_cast<float>(n);
+    return topPitchSpeed * std::pow(share, kGearSpread);
 }
 
 void EngineSound::start() {
@@ -46,6 +62,7 @@ void EngineSound::start() {
                   "': no CarController on its object or above; the engine idles");
     }
     heard_ = 0;
+    gear_ = 0;
     apply();
 }
 
@@ -57,15 +74,24 @@ void EngineSound::update() {
     // Frame-rate independent easing: the same share of the gap closes per second.
     float follow = smoothTime > 0 ? 1.0f - std::exp(-dt / smoothTime) : 1.0f;
     heard_ += (speed - heard_) * follow;
+    shift();
     apply();
+}
+
+void EngineSound::shift() {
+    while (gear_ < gears - 1 && heard_ > gearTopSpeed(gear_)) ++gear_;
+    while (gear_ > 0 && heard_ < gearTopSpeed(gear_ - 1) * kDownShift) --gear_;
 }
 
 void EngineSound::apply() {
     AudioSource* s = source.get();
     if (!s) return;
-    float t = std::clamp(heard_ / topPitchSpeed, 0.0f, 1.0f);
-    s->setPitch(idlePitch + (topPitch - idlePitch) * t);
-    s->setVolume(idleVolume + (topVolume - idleVolume) * t);
+    // Revs are proportional to speed within a gear, reaching topPitch at its top; below
+    // idle the clutch slips and the engine idles.
+    const float revs = topPitch * heard_ / gearTopSpeed(gear_);
+    s->setPitch(std::clamp(revs, std::min(idlePitch, topPitch), std::max(idlePitch, topPitch)));
+    const float t = std::clamp(heard_ / topPitchSpeed, 0.0f, 1.0f);
+    s->setGain(idleVolume + (topVolume - idleVolume) * t);
 }
 
 }  // namespace velmar

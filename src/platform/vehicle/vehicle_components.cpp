@@ -3,12 +3,14 @@
 
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/engine_sound.h"
+#include "platform/vehicle/scrape_sound.h"
 
 namespace velmar {
 
 void registerVehicleComponents(ComponentRegistry& registry) {
     registry.add<CarController>("CarController");
     registry.add<EngineSound>("EngineSound");
+    registry.add<ScrapeSound>("ScrapeSound");
 }
 
 }  // namespace velmar

@@ -5,6 +5,6 @@
 
 namespace velmar {
 
-void registerVehicleComponents(ComponentRegistry& registry);  // CarController, EngineSound
+void registerVehicleComponents(ComponentRegistry& registry);  // CarController, EngineSound, ScrapeSound
 
 }  // namespace velmar
