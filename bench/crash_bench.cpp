@@ -1,154 +1,135 @@
-// Crash mode's cost per frame, measured on the real content: the crash scene "Gameplay"
-// with level 1 (a barrier, a boost pad and a ramp) and the first car, loaded and run
-// headless exactly as the program does, without a window or the program's wiring.
-//   BM_CrashFrame: one 1/60 s frame while the car drives at the barrier (physics, the
-//     car, the level's props, cameras and tweens all running).
-//   BM_CrashAttempt: a whole scripted attempt that wins, from the scene load through
-//     the slow motion to the end of the closing wait.
-// Both report frames per second and simulated seconds per wall second ("x_realtime");
-// goal: at least 300x real time on one core.
+// Crash mode's cost, measured on the real content: the crash scene "Gameplay" loaded
+// for a level and run headless exactly as the program does (bench/support), driven by
+// the level's own routes from the crash-level tests.
+//   BM_CrashAttempt/L/R  a whole attempt at level L, route R (0 win, 1 crash): the scene
+//                        load, the drive, the slow motion, the closing wait (25 s of loop
+//                        time, as the crash-level tests play it) and the unload. Reports
+//                        "x_realtime", seconds played per second of wall time; goal: at
+//                        least 600x counting the loop alone, 300x for the whole program
+//                        (start-up included, measured outside: the closing note's table).
+//   BM_CrashImpact/L     the busiest stretch of level L's crash route: the frame of the
+//                        impact and the second after it, every frame timed on its own;
+//                        "p50_us" and "p99_us" per frame over every timed frame.
+//   BM_CrashRestarts     the crash scene loaded 1,000 times in one process (a retry
+//                        after every attempt); "kb_per_restart" is the growth of peak
+//                        resident memory from restart 100 to the last, per restart;
+//                        goal: at most 1 KiB.
+// The program fails (exit status 1) when the scene does not load or a route stops.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
-#include "crash/crash_components.h"
-#include "platform/app/random.h"
-#include "platform/audio/clip_library.h"
-#include "platform/core/component_registry.h"
-#include "platform/core/world.h"
-#include "platform/input/input.h"
-#include "platform/render/material_library.h"
-#include "platform/render/render_system.h"
-#include "platform/runtime/component_types.h"
-#include "platform/scene/scene_manager.h"
-#include "platform/scene/scene_registry.h"
+#include "support/crash_session.h"
 #include "state/global_values.h"
-#include "state/global_values_fields.h"
 
 namespace {
 
 using namespace velmar;
-namespace fs = std::filesystem;
+using bench::CrashSession;
+using bench::Route;
+using Clock = std::chrono::steady_clock;
 
-constexpr double kFrame = 1.0 / 60.0;  // a headless frame
-constexpr int kLevel = 1;
-constexpr int kAttemptFrames = 20 * 60;  // win at about 12 s, 2 s slow motion, 5 s wait
+constexpr double kAttemptSeconds = 25;  // as the crash-level tests run an attempt
+constexpr int kLevels = 10;
 
-// The level's winning route, as key changes at loop times (seconds since the load).
-struct KeyChange {
-    double t;
-    const char* key;
-    bool down;
-};
-const std::vector<KeyChange> kRoute = {{4.5, "Up", true},
-                                       {6.0, "Right", true},
-                                       {6.45, "Right", false},
-                                       {6.45, "Left", true},
-                                       {7.05, "Left", false}};
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "crash_bench: %s\n", what.c_str());
-    std::exit(1);
+double percentile(std::vector<double> samples, double p) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    auto rank = static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1) + 0.5);
+    return samples[std::min(rank, samples.size() - 1)];
 }
-
-// The shared content and component types, loaded once per process as the program does.
-const SceneRegistry& content() {
-    static const std::unique_ptr<SceneRegistry> registry = [] {
-        const fs::path dir = VELMAR_CONTENT_DIR;
-        if (auto err = materials().loadFile(dir / "materials.json")) fail(*err);
-        if (auto err = audioClips().load(dir / "sounds.json")) fail(*err);
-        registerPlatformComponents(ComponentRegistry::global());
-        VelmarGame::registerCrashComponents(ComponentRegistry::global());
-        auto r = std::make_unique<SceneRegistry>(dir);
-        if (auto err = r->load()) fail(*err);
-        return r;
-    }();
-    return *registry;
-}
-
-// One attempt's world: the crash scene loaded for the level, driven by the route.
-class Attempt {
-public:
-    Attempt() : manager_(world_, content()) {
-        if (auto err = world_.layers().load(content().contentDir() / "layers.json")) fail(*err);
-        resetInput();
-        input().attach(world_);
-        VelmarGame::resetGlobalValues();
-        VelmarGame::GlobalValues::selectedMode = 0;
-        VelmarGame::GlobalValues::selectedLevel = kLevel;
-        VelmarGame::GlobalValues::selectedCar = 0;
-        velmar::random().seed(Random::kDefaultSeed);
-        RenderSystem::of(world_).setDrawing(false);  // as the headless program runs
-        if (auto err = manager_.loadFirst("Gameplay")) fail(*err);
-    }
-    ~Attempt() { world_.unloadScene(); }
-
-    void frame() {
-        const double t = frames_ * kFrame;
-        while (next_ < kRoute.size() && kRoute[next_].t <= t + 1e-9) {
-            input().setKey(kRoute[next_].key, kRoute[next_].down);
-            ++next_;
-        }
-        world_.runFrame(kFrame);
-        ++frames_;
-    }
-    void runUntil(double seconds) {
-        while (frames_ * kFrame < seconds) frame();
-    }
-    double seconds() const { return frames_ * kFrame; }
-    World& world() { return world_; }
-
-private:
-    World world_;
-    SceneManager manager_;
-    std::size_t next_ = 0;
-    long long frames_ = 0;
-};
-
-void reportRates(benchmark::State& state, double frames) {
-    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    state.counters["x_realtime"] = benchmark::Counter(frames * kFrame, benchmark::Counter::kIsRate);
-}
-
-// Frames from the boost pad to just before the barrier: the busiest stretch of driving.
-void BM_CrashFrame(benchmark::State& state) {
-    constexpr double kFrom = 5.0, kTo = 8.5;
-    auto attempt = std::make_unique<Attempt>();
-    attempt->runUntil(kFrom);
-    double frames = 0;
-    for (auto _ : state) {
-        if (attempt->seconds() >= kTo) {
-            state.PauseTiming();
-            attempt.reset();
-            attempt = std::make_unique<Attempt>();
-            attempt->runUntil(kFrom);
-            state.ResumeTiming();
-        }
-        attempt->frame();
-        frames += 1;
-    }
-    reportRates(state, frames);
-}
-BENCHMARK(BM_CrashFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CrashAttempt(benchmark::State& state) {
-    double frames = 0;
-    bool won = true;
+    const int level = static_cast<int>(state.range(0));
+    const Route route = state.range(1) == 0 ? Route::Win : Route::Crash;
+    double played = 0;
     for (auto _ : state) {
-        Attempt attempt;
-        for (int i = 0; i < kAttemptFrames; ++i) attempt.frame();
-        frames += kAttemptFrames;
-        won = won && VelmarGame::GlobalValues::isWinner;
+        CrashSession attempt(level, route);
+        attempt.runUntil(kAttemptSeconds);
+        played += attempt.seconds();
+        bool won = VelmarGame::GlobalValues::isWinner;
+        if (won != (route == Route::Win)) {
+            state.SkipWithError(route == Route::Win ? "the winning route did not win"
+                                                    : "the crash route did not lose");
+            break;
+        }
     }
-    if (!won) state.SkipWithError("the scripted attempt did not win");
-    reportRates(state, frames);
+    state.counters["x_realtime"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CrashAttempt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrashAttempt)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLevels - 1, 1), {0, 1}})
+    ->ArgNames({"level", "route"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CrashImpact(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    constexpr int kFrames = 61;  // the impact's frame and the second after it
+    // Where the impact falls (the runs replay exactly): the loop time at the end of the
+    // frame before it, the last one left untimed.
+    double beforeImpact = 0;
+    {
+        CrashSession probe(level, Route::Crash);
+        probe.runToImpact();
+        beforeImpact = probe.seconds() - CrashSession::kFrame;
+    }
+    std::vector<double> micros;
+    for (auto _ : state) {
+        CrashSession attempt(level, Route::Crash);
+        attempt.runUntil(beforeImpact);
+        if (attempt.impactReached()) {
+            state.SkipWithError("the impact came before the probe saw it");
+            return;
+        }
+        double total = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            auto t0 = Clock::now();
+            attempt.frame();
+            double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            micros.push_back(us);
+            total += us;
+            if (i == 0 && !attempt.impactReached()) {
+                state.SkipWithError("the impact did not come where the probe saw it");
+                return;
+            }
+        }
+        state.SetIterationTime(total * 1e-6);
+        if (VelmarGame::GlobalValues::isWinner) {
+            state.SkipWithError("the crash route won");
+            break;
+        }
+    }
+    state.counters["p50_us"] = percentile(micros, 0.50);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["frames"] = static_cast<double>(micros.size());
+}
+BENCHMARK(BM_CrashImpact)
+    ->DenseRange(0, kLevels - 1, 1)
+    ->ArgName("level")
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_CrashRestarts(benchmark::State& state) {
+    constexpr int kRestarts = 1000;
+    constexpr int kSettle = 100;  // allocator pools and caches fill up first
+    constexpr int kFramesEach = 30;
+    CrashSession session(3, Route::Crash);
+    long settled = 0;
+    int restarts = 0;
+    for (auto _ : state) {
+        session.restart();
+        for (int i = 0; i < kFramesEach; ++i) session.frame();
+        if (++restarts == kSettle) settled = bench::peakRssKb();
+    }
+    long last = bench::peakRssKb();
+    state.counters["restarts"] = restarts;
+    state.counters["peak_rss_kb"] = static_cast<double>(last);
+    state.counters["kb_per_restart"] =
+        static_cast<double>(last - settled) / static_cast<double>(kRestarts - kSettle);
+}
+BENCHMARK(BM_CrashRestarts)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

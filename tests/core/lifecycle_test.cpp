@@ -353,6 +353,62 @@ TEST_F(Lifecycle, ALaterCopyOfAServiceDestroysItselfAndTheFirstLivesOn) {
     EXPECT_EQ(first->updates, 2);
 }
 
+// Objects leave the roots and the children lists from anywhere (first, middle, last,
+// by destruction or by reparenting); what stays keeps its order, its indices and its
+// paths, and new objects join at the end.
+TEST_F(Lifecycle, ListsKeepTheirOrderWhateverLeavesThem) {
+    auto names = [](const std::vector<GameObject*>& list) {
+        std::vector<std::string> out;
+        for (GameObject* o : list) out.push_back(o->name());
+        return out;
+    };
+    auto childNames = [](const GameObject& parent) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < parent.childCount(); ++i) {
+            EXPECT_EQ(parent.child(i)->siblingIndex(), i);
+            out.push_back(parent.child(i)->name());
+        }
+        return out;
+    };
+    std::vector<GameObject*> roots;
+    for (int i = 0; i < 6; ++i) roots.push_back(world.createObject("R" + std::to_string(i)));
+    GameObject* parent = roots[1];
+    for (int i = 0; i < 5; ++i) world.createObject("C" + std::to_string(i), parent);
+
+    world.destroyImmediate(roots[0]);
+    world.destroyImmediate(roots[3]);
+    world.destroyImmediate(roots[5]);
+    EXPECT_EQ(names(world.roots()), (std::vector<std::string>{"R1", "R2", "R4"}));
+    EXPECT_EQ(roots[4]->siblingIndex(), 0u) << "roots report 0, as before";
+    EXPECT_EQ(world.find("R4"), roots[4]);
+
+    world.destroyImmediate(parent->child(0));
+    world.destroyImmediate(parent->child(1));  // C2, now second
+    parent->child(1)->setParent(roots[2]);     // C3 moves away
+    EXPECT_EQ(childNames(*parent), (std::vector<std::string>{"C1", "C4"}));
+    EXPECT_EQ(world.find("R2/C3"), roots[2]->child(0));
+    EXPECT_EQ(parent->find("C4"), parent->child(1));
+
+    world.createObject("C5", parent);
+    world.createObject("R6");
+    EXPECT_EQ(childNames(*parent), (std::vector<std::string>{"C1", "C4", "C5"}));
+    EXPECT_EQ(names(world.roots()), (std::vector<std::string>{"R1", "R2", "R4", "R6"}));
+    world.unloadScene();
+    EXPECT_TRUE(world.roots().empty());
+    world.createObject("After");
+    EXPECT_EQ(names(world.roots()), (std::vector<std::string>{"After"}));
+}
+
+TEST_F(Lifecycle, AnUnloadTearsTheRootsDownInSceneOrder) {
+    for (int i = 0; i < 4; ++i) objectWithRecorder("R" + std::to_string(i))->quietFrames = true;
+    world.runFrame(kFrame);
+    takeJournal();
+    world.unloadScene();
+    EXPECT_EQ(takeJournal(), (Lines{"R0.onDisable", "R0.onDestroy", "R1.onDisable", "R1.onDestroy",
+                                    "R2.onDisable", "R2.onDestroy", "R3.onDisable",
+                                    "R3.onDestroy"}));
+}
+
 // ---- the frame -------------------------------------------------------------------
 
 Sequence noteEachFrame(const char* line) {
@@ -559,6 +615,43 @@ TEST_F(Lifecycle, StartMayDestroyAStartedObjectImmediately) {
     EXPECT_EQ(takeJournal(), (Lines{"A.start", "B.start", "A.onDisable", "A.onDestroy", "C.start",
                                     "B.update", "C.update"}))
         << "the starts after the destroyed one still run";
+}
+
+TEST_F(Lifecycle, StartMayDestroyABehaviourThatWaitsForItsStart) {
+    Recorder* c = nullptr;
+    {
+        World::BuildScope scope(world);
+        Recorder* a = objectWithRecorder("A");
+        Recorder* b = objectWithRecorder("B");
+        c = objectWithRecorder("C");
+        a->whenStart = [&](Recorder& self) { self.world().destroyImmediate(&b->gameObject()); };
+        scope.add(&a->gameObject());
+        scope.add(&b->gameObject());
+        scope.add(&c->gameObject());
+    }
+    takeJournal();
+    world.runFrame(kFrame);
+    EXPECT_EQ(takeJournal(), (Lines{"A.start", "B.onDisable", "B.onDestroy", "C.start",
+                                    "A.update", "C.update"}));
+}
+
+TEST_F(Lifecycle, ScenesBuiltAndUnloadedWithoutAFrameNeverStart) {
+    for (int round = 0; round < 3; ++round) {
+        World::BuildScope scope(world);
+        for (int i = 0; i < 3; ++i) {
+            Recorder* r = objectWithRecorder("S" + std::to_string(round) + "." + std::to_string(i));
+            r->quietFrames = true;
+            scope.add(&r->gameObject());
+        }
+    }
+    world.unloadScene();
+    Recorder* last = objectWithRecorder("Last");
+    last->quietFrames = true;
+    takeJournal();
+    world.runFrame(kFrame);
+    world.runFrame(kFrame);
+    EXPECT_EQ(takeJournal(), (Lines{"Last.start"}));
+    EXPECT_EQ(world.updatingCount(), 1u);
 }
 
 TEST_F(Lifecycle, StartMayDeactivateABehaviourThatHasNotStarted) {

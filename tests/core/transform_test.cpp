@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/recorder.h"
 #include "platform/app/log.h"
@@ -166,6 +168,147 @@ TEST_F(Transforms, LookAtItsOwnPositionChangesNothing) {
     Quat before = tip->transform().rotation();
     tip->transform().lookAt(tip->transform().position());
     EXPECT_TRUE(sameRotation(tip->transform().rotation(), before));
+}
+
+// ---- the cached world pose ---------------------------------------------------------
+// World poses are kept between reads and worked out again only below a change. Every
+// check compares them with the pose composed from scratch up the parent chain, so a
+// cache that missed a change (a stale pose, which physics would turn into a collider
+// where nothing is drawn) fails here.
+
+Mat4 composedMatrix(const GameObject& o) {
+    Mat4 m = o.transform().localMatrix();
+    for (const GameObject* p = o.parent(); p; p = p->parent()) m = p->transform().localMatrix() * m;
+    return m;
+}
+
+Quat composedRotation(const GameObject& o) {
+    Quat q = o.transform().localRotation();
+    for (const GameObject* p = o.parent(); p; p = p->parent()) q = p->transform().localRotation() * q;
+    return glm::normalize(q);
+}
+
+Vec3 composedScale(const GameObject& o) {
+    Vec3 s = o.transform().localScale();
+    for (const GameObject* p = o.parent(); p; p = p->parent()) s *= p->transform().localScale();
+    return s;
+}
+
+::testing::AssertionResult matchesChain(const GameObject& o, float tolerance = 1e-3f) {
+    const Transform& t = o.transform();
+    Mat4 want = composedMatrix(o);
+    Mat4 got = t.localToWorldMatrix();
+    for (int c = 0; c < 4; ++c) {
+        if (glm::distance(got[c], want[c]) > tolerance * (1 + glm::length(want[c]))) {
+            return ::testing::AssertionFailure()
+                   << o.path() << ": world matrix column " << c << " is stale";
+        }
+    }
+    if (auto r = near(t.position(), Vec3(want[3]), tolerance * (1 + glm::length(Vec3(want[3])))); !r)
+        return ::testing::AssertionFailure() << o.path() << ": position " << r.message();
+    if (auto r = sameRotation(t.rotation(), composedRotation(o), tolerance); !r)
+        return ::testing::AssertionFailure() << o.path() << ": " << r.message();
+    if (auto r = near(t.lossyScale(), composedScale(o), tolerance); !r)
+        return ::testing::AssertionFailure() << o.path() << ": scale " << r.message();
+    Mat4 back = t.worldToLocalMatrix() * want;
+    for (int c = 0; c < 4; ++c) {
+        if (glm::distance(back[c], Mat4(1)[c]) > tolerance * 10) {
+            return ::testing::AssertionFailure() << o.path() << ": world-to-local is stale";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(Transforms, MovingAnAncestorReachesPosesReadBefore) {
+    ASSERT_TRUE(matchesChain(*tip));  // every pose of the chain is cached now
+    base->transform().setLocalPosition({-3, 1, 7});
+    EXPECT_TRUE(matchesChain(*tip)) << "a grandparent moved";
+    base->transform().setRotation(quatFromEuler({0, 45, 10}));
+    EXPECT_TRUE(matchesChain(*arm));
+    EXPECT_TRUE(matchesChain(*tip)) << "a grandparent turned";
+    arm->transform().setLocalScale({1, 3, 0.5f});
+    EXPECT_TRUE(matchesChain(*tip)) << "a parent stretched";
+    // Two changes with no read between: the second finds the subtree dirty already.
+    base->transform().translate({1, 0, 0}, Space::World);
+    arm->transform().rotate(kUp, 30);
+    EXPECT_TRUE(matchesChain(*tip));
+    EXPECT_TRUE(near(tip->transform().transformPoint({0, 0, 1}),
+                     Vec3(composedMatrix(*tip) * Vec4(0, 0, 1, 1))));
+}
+
+TEST_F(Transforms, ReparentingMovesTheCachedPosesOfTheWholeSubtree) {
+    GameObject* other = world.createObject("Other");
+    other->transform().setLocalPosition({0, 5, 0});
+    other->transform().setLocalRotation(quatAngleAxis(-90, kForward));
+    GameObject* below = world.createObject("Below", tip);
+    below->transform().setLocalPosition({0, 0, 2});
+    ASSERT_TRUE(matchesChain(*below));
+
+    // Keeping the world pose: nothing below moves in the world, the locals change.
+    Vec3 before = below->transform().position();
+    arm->setParent(other, true);
+    EXPECT_TRUE(near(below->transform().position(), before, 1e-3f));
+    EXPECT_TRUE(matchesChain(*below));
+
+    // Keeping the local pose: the whole subtree moves with its new parent.
+    arm->setParent(base, false);
+    EXPECT_TRUE(matchesChain(*below));
+    arm->setParent(nullptr, false);
+    EXPECT_TRUE(near(below->transform().position(), Vec3(composedMatrix(*below)[3])));
+    EXPECT_TRUE(matchesChain(*below));
+    other->transform().setLocalPosition({9, 9, 9});  // the old parent's moves reach nothing
+    EXPECT_TRUE(matchesChain(*below));
+}
+
+TEST_F(Transforms, ACopyAndItsOriginalKeepTheirOwnPoses) {
+    ASSERT_TRUE(matchesChain(*tip));
+    GameObject* copy = world.instantiate(*arm, {4, 0, 4}, Quat(1, 0, 0, 0));
+    GameObject* copiedTip = copy->child(0);
+    EXPECT_TRUE(matchesChain(*copiedTip));
+    base->transform().setLocalPosition({0, 0, 0});  // moves the original only
+    EXPECT_TRUE(matchesChain(*tip));
+    EXPECT_TRUE(matchesChain(*copiedTip));
+    EXPECT_TRUE(near(copy->transform().position(), {4, 0, 4}));
+}
+
+// Long random sequences of pose changes, reparenting and reads on a small tree; after
+// each step one object is checked (so the tree keeps a mix of clean and stale poses),
+// and at the end all of them.
+TEST(TransformCache, RandomEditsNeverLeaveAStalePose) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        World world;
+        std::mt19937 rng(seed);
+        auto uniform = [&](float lo, float hi) {
+            return std::uniform_real_distribution<float>(lo, hi)(rng);
+        };
+        auto vec = [&](float lo, float hi) { return Vec3(uniform(lo, hi), uniform(lo, hi), uniform(lo, hi)); };
+        auto quat = [&] { return quatFromEuler(vec(0, 360)); };
+        std::vector<GameObject*> objects;
+        for (int i = 0; i < 9; ++i) {
+            GameObject* parent = i == 0 ? nullptr : objects[static_cast<std::size_t>(rng() % i)];
+            objects.push_back(world.createObject("O" + std::to_string(i), parent));
+        }
+        auto any = [&] { return objects[rng() % objects.size()]; };
+        log::Capture quiet;  // refused cycles log a line
+        for (int step = 0; step < 3000; ++step) {
+            GameObject* o = any();
+            Transform& t = o->transform();
+            switch (rng() % 9) {
+                case 0: t.setLocalPosition(vec(-5, 5)); break;
+                case 1: t.setLocalRotation(quat()); break;
+                case 2: t.setLocalScale(rng() % 2 ? Vec3(uniform(0.5f, 2)) : vec(0.5f, 2)); break;
+                case 3: t.setPosition(vec(-10, 10)); break;
+                case 4: t.setRotation(quat()); break;
+                case 5: o->setParent(rng() % 4 ? any() : nullptr, rng() % 2 == 0); break;
+                case 6: t.translate(vec(-1, 1), rng() % 2 ? Space::Self : Space::World); break;
+                case 7: t.rotateAround(vec(-3, 3), glm::normalize(vec(0.1f, 1)), uniform(-90, 90)); break;
+                case 8: (void)t.position(); break;  // a read: cleans this chain only
+            }
+            GameObject* checked = any();
+            ASSERT_TRUE(matchesChain(*checked, 2e-3f)) << "seed " << seed << ", step " << step;
+        }
+        for (GameObject* o : objects) EXPECT_TRUE(matchesChain(*o, 2e-3f)) << "seed " << seed;
+    }
 }
 
 // ---- Euler angles ------------------------------------------------------------------

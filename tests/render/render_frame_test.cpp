@@ -17,6 +17,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/motion_blur.h"
+#include "platform/render/particle_effect.h"
 #include "render/render_test_util.h"
 
 namespace velmar {
@@ -76,6 +77,42 @@ TEST(RenderFrameTest, OnlyEnabledRenderersOnActiveObjectsWithAMeshAreDrawn) {
     EXPECT_EQ(drawnNames(runFrame(world)),
               (std::set<std::string>{"Shown", "Disabled", "UnderInactive", "NoFilter"}));
     EXPECT_EQ(RenderSystem::of(world).nullRenderer().frameCount(), 3u);
+}
+
+// A headless run collects no frames; what it destroys must still leave the system, or
+// every scene load would leave its renderers behind for good.
+TEST(RenderFrameTest, DestroyedComponentsLeaveTheSystemWithoutAFrameDrawn) {
+    World world;
+    RenderSystem& system = RenderSystem::of(world);
+    system.setDrawing(false);
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* o = drawnObject(world, "O" + std::to_string(i));
+        if (i % 4 == 0) o->addComponent<Camera>();
+        if (i % 5 == 0) o->addComponent<ParticleEffect>();
+        objects.push_back(o);
+    }
+    EXPECT_EQ(system.trackedCount(), 40u + 10u + 8u);
+
+    world.destroy(objects[0]);                                    // the first
+    world.destroy(objects[17]);                                   // one in the middle
+    world.destroy(objects[20]->getComponent<ParticleEffect>());  // a component alone
+    world.runFrame(1.0 / 60);
+    EXPECT_EQ(system.trackedCount(), 58u - 3u - 1u - 1u);
+
+    world.unloadScene();
+    EXPECT_EQ(system.trackedCount(), 0u);
+    EXPECT_EQ(system.nullRenderer().frameCount(), 0u);
+
+    // Drawing again, only what lives now is collected, in the order it was added.
+    system.setDrawing(true);
+    drawnObject(world, "A");
+    world.destroyImmediate(drawnObject(world, "B"));
+    drawnObject(world, "C");
+    const RenderFrame& frame = runFrame(world);
+    ASSERT_EQ(frame.draws.size(), 2u);
+    EXPECT_EQ(frame.draws[0].object, world.find("A")->id());
+    EXPECT_EQ(frame.draws[1].object, world.find("C")->id());
 }
 
 TEST(RenderFrameTest, ADrawItemCarriesTheMeshItsVersionTheMatrixAndTheLayer) {

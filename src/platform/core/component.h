@@ -40,6 +40,9 @@ public:
     // Called by the world when the component is added, whatever the object's state;
     // platform components use it to attach themselves to their subsystem.
     virtual void onAttach() {}
+    // Called by the world just before the component is freed (it, or its object, is
+    // destroyed), after every lifecycle call: the subsystem it joined lets go of it.
+    virtual void onDetach() {}
 
 private:
     friend class GameObject;
@@ -80,6 +83,7 @@ private:
     bool live_ = false;            // onEnable ran and onDisable has not
     bool destroyCalled_ = false;
     int updateIndex_ = -1;         // slot in the world's update list
+    int startIndex_ = -1;          // slot in the world's list of starts to run
 };
 
 }  // namespace velmar

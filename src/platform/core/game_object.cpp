@@ -49,13 +49,12 @@ GameObject* GameObject::root() {
     return o;
 }
 
-GameObject* GameObject::child(std::size_t index) const {
-    return index < children_.size() ? children_[index].get() : nullptr;
-}
+GameObject* GameObject::child(std::size_t index) const { return children_.at(index); }
 
 GameObject* GameObject::findChild(std::string_view name) const {
-    for (const auto& c : children_) {
-        if (c->name_ == name) return c.get();
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        GameObject* c = children_.at(i);
+        if (c->name_ == name) return c;
     }
     return nullptr;
 }
@@ -80,7 +79,8 @@ GameObject* findPath(const std::vector<GameObject*>& candidates, std::string_vie
 
 GameObject* GameObject::find(std::string_view path) const {
     std::vector<GameObject*> kids;
-    for (const auto& c : children_) kids.push_back(c.get());
+    kids.reserve(children_.size());
+    for (std::size_t i = 0; i < children_.size(); ++i) kids.push_back(children_.at(i));
     return findAmong(kids, path);
 }
 
@@ -90,11 +90,7 @@ GameObject* GameObject::findAmong(const std::vector<GameObject*>& candidates, st
 }
 
 std::size_t GameObject::siblingIndex() const {
-    if (!parent_) return 0;
-    for (std::size_t i = 0; i < parent_->children_.size(); ++i) {
-        if (parent_->children_[i].get() == this) return i;
-    }
-    return 0;
+    return parent_ ? parent_->children_.indexOf(*this) : 0;
 }
 
 std::string GameObject::path() const {
@@ -129,11 +125,8 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     std::unique_ptr<GameObject> self = world_.detach(*this);
     ++world_.structureVersion_;
     parent_ = parent;
-    if (parent) {
-        parent->children_.push_back(std::move(self));
-    } else {
-        world_.roots_.push_back(std::move(self));
-    }
+    (parent ? parent->children_ : world_.roots_).push(std::move(self));
+    transform_.parentChanged();
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);

@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
+#include "platform/core/object_list.h"
 #include "platform/core/transform.h"
 
 namespace velmar {
@@ -96,6 +97,7 @@ public:
 private:
     friend class World;
     friend class Transform;
+    friend class ObjectList;
     GameObject(World& world, std::string name);
     Component* attach(std::unique_ptr<Component> component);
 
@@ -108,7 +110,8 @@ private:
     bool persistent_ = false;
     Transform transform_;
     GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
+    std::uint32_t slot_ = 0;  // where it sits in its parent's children (or the world's roots)
+    ObjectList children_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 
@@ -116,8 +119,8 @@ template <class T>
 T* GameObject::getComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
     if (T* t = getComponent<T>()) return t;
-    for (const auto& c : children_) {
-        if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (T* t = children_.at(i)->getComponentInChildren<T>(includeInactive)) return t;
     }
     return nullptr;
 }

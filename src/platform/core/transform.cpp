@@ -1,51 +1,94 @@
 #include "platform/core/transform.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/core/game_object.h"
 
 namespace velmar {
 
+namespace {
+
+// The affine product a * b of two matrices whose last rows are (0, 0, 0, 1).
+Mat4 affineProduct(const Mat4& a, const Mat4& b) {
+    glm::mat3 r(a);
+    Mat4 m;
+    for (int c = 0; c < 3; ++c) m[c] = Vec4(r * Vec3(b[c]), 0.0f);
+    m[3] = Vec4(r * Vec3(b[3]) + Vec3(a[3]), 1.0f);
+    return m;
+}
+
+}  // namespace
+
+void Transform::setLocalPosition(Vec3 p) {
+    if (p == localPosition_) return;
+    localPosition_ = p;
+    localChanged();
+}
+
+void Transform::setLocalRotation(Quat q) {
+    q = glm::normalize(q);
+    if (q == localRotation_) return;
+    localRotation_ = q;
+    localChanged();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    localChanged();
+}
+
+void Transform::localChanged() {
+    ++localVersion_;
+    markDirty();
+}
+
+void Transform::markDirty() {
+    if (dirty_) return;  // and so is everything below it
+    dirty_ = true;
+    const ObjectList& children = owner_.children_;
+    for (std::size_t i = 0; i < children.slotCount(); ++i) {
+        if (GameObject* c = children.slot(i)) c->transform_.markDirty();
+    }
+}
+
+void Transform::refresh() const {
+    Mat4 local = localMatrix();
+    if (const GameObject* p = owner_.parent()) {
+        const WorldPose& above = p->transform_.world();
+        world_.matrix = affineProduct(above.matrix, local);
+        world_.rotation = glm::normalize(above.rotation * localRotation_);
+        world_.scale = above.scale * localScale_;
+    } else {
+        world_.matrix = local;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    }
+    dirty_ = false;
+    inverseDirty_ = true;
+}
+
+const Mat4& Transform::inverse() const {
+    if (dirty_) refresh();
+    if (inverseDirty_) {
+        inverse_ = glm::inverse(world_.matrix);
+        inverseDirty_ = false;
+    }
+    return inverse_;
+}
+
 Mat4 Transform::localMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
-    m *= glm::mat4_cast(localRotation_);
-    m = glm::scale(m, localScale_);
-    return m;
-}
-
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 m = localMatrix();
-    for (GameObject* p = owner_.parent(); p; p = p->parent()) m = p->transform().localMatrix() * m;
-    return m;
-}
-
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-
-Vec3 Transform::position() const {
-    GameObject* p = owner_.parent();
-    if (!p) return localPosition_;
-    return Vec3(p->transform().localToWorldMatrix() * Vec4(localPosition_, 1.0f));
+    glm::mat3 r = glm::mat3_cast(localRotation_);
+    return Mat4(Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f),
+                Vec4(r[2] * localScale_.z, 0.0f), Vec4(localPosition_, 1.0f));
 }
 
 void Transform::setPosition(Vec3 world) {
-    GameObject* p = owner_.parent();
-    if (!p) {
-        localPosition_ = world;
-        return;
-    }
-    localPosition_ = Vec3(p->transform().worldToLocalMatrix() * Vec4(world, 1.0f));
-}
-
-Quat Transform::rotation() const {
-    Quat q = localRotation_;
-    for (GameObject* p = owner_.parent(); p; p = p->parent()) q = p->transform().localRotation_ * q;
-    return glm::normalize(q);
+    const GameObject* p = owner_.parent();
+    setLocalPosition(p ? Vec3(p->transform_.inverse() * Vec4(world, 1.0f)) : world);
 }
 
 void Transform::setRotation(Quat world) {
-    GameObject* p = owner_.parent();
-    Quat parentRotation = p ? p->transform().rotation() : Quat(1, 0, 0, 0);
-    localRotation_ = glm::normalize(glm::inverse(parentRotation) * world);
+    const GameObject* p = owner_.parent();
+    setLocalRotation(p ? glm::inverse(p->transform_.rotation()) * world : world);
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
@@ -53,18 +96,12 @@ void Transform::setPositionAndRotation(Vec3 p, Quat q) {
     setRotation(q);
 }
 
-Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (GameObject* p = owner_.parent(); p; p = p->parent()) s *= p->transform().localScale_;
-    return s;
-}
-
 Vec3 Transform::transformPoint(Vec3 local) const {
     return Vec3(localToWorldMatrix() * Vec4(local, 1.0f));
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    return Vec3(worldToLocalMatrix() * Vec4(world, 1.0f));
+    return Vec3(inverse() * Vec4(world, 1.0f));
 }
 
 Vec3 Transform::inverseTransformDirection(Vec3 world) const {

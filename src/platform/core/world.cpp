@@ -17,7 +17,7 @@ World::World()
 
 World::~World() {
     // Tear everything down with its callbacks, so behaviours can unsubscribe.
-    while (!roots_.empty()) destroyImmediate(roots_.back().get());
+    while (GameObject* last = roots_.back()) destroyImmediate(last);
     // Subsystems go last, newest first: the components above may have called into them.
     while (!extensions_.empty()) extensions_.pop_back();
 }
@@ -28,18 +28,14 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
     std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name)));
     GameObject* o = object.get();
     o->parent_ = parent;
-    if (parent) {
-        parent->children_.push_back(std::move(object));
-    } else {
-        roots_.push_back(std::move(object));
-    }
+    (parent ? parent->children_ : roots_).push(std::move(object));
     return o;  // no components yet, so no lifecycle to run
 }
 
 std::vector<GameObject*> World::roots() const {
     std::vector<GameObject*> out;
     out.reserve(roots_.size());
-    for (const auto& r : roots_) out.push_back(r.get());
+    for (std::size_t i = 0; i < roots_.size(); ++i) out.push_back(roots_.at(i));
     return out;
 }
 
@@ -52,7 +48,7 @@ std::vector<GameObject*> World::findObjectsWithTag(std::string_view tag) const {
         if (o.tag() == tag) out.push_back(&o);
         for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
     };
-    for (const auto& r : roots_) visit(*r);
+    for (std::size_t i = 0; i < roots_.size(); ++i) visit(*roots_.at(i));
     return out;
 }
 
@@ -62,11 +58,10 @@ void World::makePersistent(GameObject* object) {
 }
 
 std::unique_ptr<GameObject> World::detach(GameObject& object) {
-    auto& list = object.parent_ ? object.parent_->children_ : roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
-    std::unique_ptr<GameObject> owned = std::move(*it);
-    list.erase(it);
+    std::unique_ptr<GameObject> owned =
+        (object.parent_ ? object.parent_->children_ : roots_).take(object);
     object.parent_ = nullptr;
+    object.transform_.parentChanged();
     return owned;
 }
 
@@ -111,7 +106,10 @@ void World::refreshBehaviour(Behaviour& b) {
     if (wantLive && !b.live_) {
         b.live_ = true;
         addToUpdate(b);
-        if (!b.started_) pendingStart_.push_back(&b);
+        if (!b.started_ && b.startIndex_ < 0) {
+            b.startIndex_ = static_cast<int>(pendingStart_.size());
+            pendingStart_.push_back(&b);
+        }
         b.onEnable();
     } else if (!wantLive && b.live_) {
         b.live_ = false;
@@ -136,7 +134,9 @@ void World::refreshTree(GameObject& object) {
     }
     std::vector<Handle<GameObject>> children;
     children.reserve(object.children_.size());
-    for (const auto& c : object.children_) children.emplace_back(c.get());
+    for (std::size_t i = 0; i < object.children_.size(); ++i) {
+        children.emplace_back(object.children_.at(i));
+    }
     for (const auto& h : children) {
         if (GameObject* child = h.get()) refreshTree(*child);
         if (!self) return;
@@ -153,7 +153,9 @@ void World::removeFromUpdate(Behaviour& b) {
     updating_[static_cast<std::size_t>(b.updateIndex_)] = nullptr;
     b.updateIndex_ = -1;
     ++updateHoles_;
-    if (iterating_ == 0) compactUpdate();
+    // Closing up once half the list is gaps keeps a teardown of n behaviours linear; the
+    // frame loop skips the gaps and closes them after its walks anyway.
+    if (iterating_ == 0 && updateHoles_ * 2 >= updating_.size()) compactUpdate();
 }
 
 void World::compactUpdate() {
@@ -172,15 +174,31 @@ std::size_t World::updatingCount() const { return updating_.size() - updateHoles
 
 void World::flushStarts() {
     // Starts may activate more behaviours; those start in this same pass.
+    flushingStarts_ = true;
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Behaviour* b = pendingStart_[i];
-        if (!b) continue;                         // destroyed while waiting
+        if (!b) continue;  // destroyed while waiting
+        b->startIndex_ = -1;
         if (b->started_ || !b->live_) continue;  // live_ false: disabled before it started
         b->started_ = true;
         b->start();
     }
     pendingStart_.clear();
+    startHoles_ = 0;
+    flushingStarts_ = false;
     // Behaviours disabled before their first start are owed it at their next enable.
+}
+
+// A behaviour going away before its start: its slot is emptied (flushStarts may be
+// walking the list right now), and a list of nothing but gaps is dropped.
+void World::dropPendingStart(Behaviour& b) {
+    if (b.startIndex_ < 0) return;
+    pendingStart_[static_cast<std::size_t>(b.startIndex_)] = nullptr;
+    b.startIndex_ = -1;
+    if (++startHoles_ == pendingStart_.size() && !flushingStarts_) {
+        pendingStart_.clear();
+        startHoles_ = 0;
+    }
 }
 
 World::BuildScope::BuildScope(World& world) : world_(world) { ++world_.buildDepth_; }
@@ -219,7 +237,7 @@ void World::finishBuild() {
     }
     if (tops.size() > 1) {
         std::unordered_map<const GameObject*, std::size_t> rootIndex;
-        for (std::size_t i = 0; i < roots_.size(); ++i) rootIndex[roots_[i].get()] = i;
+        for (std::size_t i = 0; i < roots_.size(); ++i) rootIndex[roots_.at(i)] = i;
         auto position = [&](const GameObject* o) {  // sibling indices from the root down
             std::vector<std::size_t> pos;
             for (; o->parent(); o = o->parent()) pos.push_back(o->siblingIndex());
@@ -264,7 +282,9 @@ void World::disableTree(GameObject& object) {
             sequences_.stopOwner(b->id());
         }
     }
-    for (std::size_t i = 0; i < object.children_.size(); ++i) disableTree(*object.children_[i]);
+    for (std::size_t i = 0; i < object.children_.slotCount(); ++i) {
+        if (GameObject* c = object.children_.slot(i)) disableTree(*c);
+    }
 }
 
 void World::destroyCallbacks(GameObject& object) {
@@ -277,7 +297,9 @@ void World::destroyCallbacks(GameObject& object) {
             sequences_.stopOwner(b->id());
         }
     }
-    for (std::size_t i = 0; i < object.children_.size(); ++i) destroyCallbacks(*object.children_[i]);
+    for (std::size_t i = 0; i < object.children_.slotCount(); ++i) {
+        if (GameObject* c = object.children_.slot(i)) destroyCallbacks(*c);
+    }
 }
 
 void World::teardown(GameObject& object) {
@@ -288,22 +310,23 @@ void World::teardown(GameObject& object) {
     if (!h) return;
     destroyCallbacks(object);
     if (!h) return;
-    // Behaviours are unlinked from the update list before the memory goes away.
-    std::function<void(GameObject&)> unlink = [&](GameObject& o) {
-        for (auto& c : o.components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                removeFromUpdate(*b);
-                b->live_ = false;
-                // A hole, not an erase: flushStarts may be walking the list right now.
-                std::replace(pendingStart_.begin(), pendingStart_.end(), b,
-                             static_cast<Behaviour*>(nullptr));
-            }
-        }
-        for (auto& c : o.children_) unlink(*c);
-    };
-    unlink(object);
+    unlinkTree(object);  // out of the update and start lists before the memory goes away
     std::unique_ptr<GameObject> owned = detach(object);
     owned.reset();
+}
+
+void World::unlinkTree(GameObject& object) {
+    for (auto& c : object.components_) {
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            removeFromUpdate(*b);
+            b->live_ = false;
+            dropPendingStart(*b);
+        }
+        c->onDetach();
+    }
+    for (std::size_t i = 0; i < object.children_.slotCount(); ++i) {
+        if (GameObject* c = object.children_.slot(i)) unlinkTree(*c);
+    }
 }
 
 void World::destroyComponentNow(Component& c) {
@@ -319,9 +342,9 @@ void World::destroyComponentNow(Component& c) {
         }
         sequences_.stopOwner(b->id());
         removeFromUpdate(*b);
-        std::replace(pendingStart_.begin(), pendingStart_.end(), b,
-                     static_cast<Behaviour*>(nullptr));
+        dropPendingStart(*b);
     }
+    c.onDetach();
     GameObject& o = c.gameObject();
     ++structureVersion_;
     std::erase_if(o.components_, [&](const auto& p) { return p.get() == &c; });
@@ -348,8 +371,8 @@ void World::processDestroys() {
 
 void World::unloadScene() {
     std::vector<Handle<GameObject>> doomed;
-    for (const auto& r : roots_) {
-        if (!r->persistent_) doomed.emplace_back(r.get());
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        if (!roots_.at(i)->persistent_) doomed.emplace_back(roots_.at(i));
     }
     for (auto& h : doomed) {
         if (GameObject* o = h.get()) teardown(*o);
@@ -399,7 +422,9 @@ GameObject* World::copyTree(const GameObject& source, GameObject* parent,
         pairs.emplace_back(c.get(), made);
         map.emplace_back(c->id(), made);
     }
-    for (const auto& child : source.children_) copyTree(*child, copy, pairs, map);
+    for (std::size_t i = 0; i < source.children_.size(); ++i) {
+        copyTree(*source.children_.at(i), copy, pairs, map);
+    }
     return copy;
 }
 

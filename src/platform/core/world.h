@@ -132,6 +132,8 @@ private:
     void addToUpdate(Behaviour& b);
     void removeFromUpdate(Behaviour& b);
     void compactUpdate();
+    void dropPendingStart(Behaviour& b);
+    void unlinkTree(GameObject& object);
     std::unique_ptr<GameObject> detach(GameObject& object);
     GameObject* copyTree(const GameObject& source, GameObject* parent,
                          std::vector<std::pair<const Component*, Component*>>& pairs,
@@ -140,11 +142,13 @@ private:
     Time time_;
     SequenceScheduler sequences_;
     LayerTable layers_;
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    ObjectList roots_;
     std::vector<Behaviour*> updating_;
     std::size_t updateHoles_ = 0;
     int iterating_ = 0;
-    std::vector<Behaviour*> pendingStart_;
+    std::vector<Behaviour*> pendingStart_;  // in the order they came alive; null once gone
+    std::size_t startHoles_ = 0;
+    bool flushingStarts_ = false;
     std::vector<ObjectId> destroyQueue_;
     std::deque<HookEntry> hooks_;  // a deque: adding a hook never moves a running one
     int nextHookId_ = 1;

@@ -57,4 +57,8 @@ void Camera::onAttach() {
     world().extension<RenderSystem>().track(this);
 }
 
+void Camera::onDetach() {
+    world().extension<RenderSystem>().untrack(this);
+}
+
 }  // namespace velmar

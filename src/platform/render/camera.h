@@ -42,6 +42,7 @@ public:
     float drawnFarClip() const;
 
     void onAttach() override;  // makes sure the world collects frames
+    void onDetach() override;  // and lets go of this one
 
 private:
     float fieldOfView_ = 60;

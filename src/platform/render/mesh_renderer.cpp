@@ -16,4 +16,8 @@ void MeshRenderer::onAttach() {
     world().extension<RenderSystem>().track(this);
 }
 
+void MeshRenderer::onDetach() {
+    world().extension<RenderSystem>().untrack(this);
+}
+
 }  // namespace velmar

@@ -27,6 +27,7 @@ public:
     void setContactShadow(bool on) { contactShadow_ = on; }
 
     void onAttach() override;  // makes sure the world collects frames
+    void onDetach() override;  // and lets go of this one
 
 private:
     Handle<Material> material_;

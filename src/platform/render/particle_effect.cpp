@@ -128,6 +128,10 @@ void ParticleEffect::onAttach() {
     world().extension<RenderSystem>().track(this);
 }
 
+void ParticleEffect::onDetach() {
+    world().extension<RenderSystem>().untrack(this);
+}
+
 void ParticleEffect::start() {
     started_ = true;
     if (playOnAwake) play();

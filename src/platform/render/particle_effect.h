@@ -49,6 +49,7 @@ public:
     Color colorOf(const Particle& p) const;
 
     void onAttach() override;  // makes sure the world collects frames
+    void onDetach() override;  // and lets go of this one
 
     bool playOnAwake = true;
     bool looping = true;

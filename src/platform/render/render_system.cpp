@@ -47,12 +47,35 @@ FogParams drawable(FogParams fog) {
     return fog;
 }
 
-template <class T>
-void dropDead(std::vector<Handle<T>>& list) {
-    std::erase_if(list, [](const Handle<T>& h) { return !h; });
+}  // namespace
+
+bool RenderSystem::TrackedRenderer::alive() const {
+    return static_cast<bool>(renderer);
 }
 
-}  // namespace
+template <class T>
+bool RenderSystem::TrackedHandle<T>::alive() const {
+    return static_cast<bool>(handle);
+}
+
+template <class Entry>
+void RenderSystem::TrackList<Entry>::remove(ObjectId id) {
+    for (std::size_t i = first; i < entries.size(); ++i) {
+        if (entries[i].id() != id) continue;
+        entries[i].clear();
+        ++gaps;
+        while (first < entries.size() && entries[first].id().empty()) ++first;
+        if (gaps * 2 > entries.size()) close();
+        return;
+    }
+}
+
+template <class Entry>
+void RenderSystem::TrackList<Entry>::close() {
+    std::erase_if(entries, [](const Entry& e) { return !e.alive(); });
+    first = 0;
+    gaps = 0;
+}
 
 RenderSystem::RenderSystem(World& world) : world_(world), null_(std::make_shared<NullRenderer>()) {
     hook_ = world_.addHook(FramePhase::Render, [this](World&) {
@@ -65,14 +88,26 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::track(Camera* camera) {
-    cameras_.emplace_back(camera);
+    cameras_.add({Handle<Camera>(camera)});
 }
 void RenderSystem::track(MeshRenderer* renderer) {
-    renderers_.push_back(TrackedRenderer{Handle<MeshRenderer>(renderer), {}});
+    renderers_.add(TrackedRenderer{Handle<MeshRenderer>(renderer), {}});
     filtersAt_ = ~std::uint64_t{0};
 }
 void RenderSystem::track(ParticleEffect* effect) {
-    effects_.emplace_back(effect);
+    effects_.add({Handle<ParticleEffect>(effect)});
+}
+void RenderSystem::untrack(const Camera* camera) {
+    cameras_.remove(camera->id());
+}
+void RenderSystem::untrack(const MeshRenderer* renderer) {
+    renderers_.remove(renderer->id());
+}
+void RenderSystem::untrack(const ParticleEffect* effect) {
+    effects_.remove(effect->id());
+}
+std::size_t RenderSystem::trackedCount() const {
+    return cameras_.live() + renderers_.live() + effects_.live();
 }
 
 void RenderSystem::setBackend(std::shared_ptr<RenderBackend> backend) {
@@ -116,18 +151,19 @@ Mat4 RenderSystem::worldMatrix(const GameObject& object) const {
 }
 
 void RenderSystem::collectCameras() {
-    dropDead(cameras_);
+    cameras_.close();
+    const auto& cameras = cameras_.entries;
     cameraOrder_.clear();
-    for (std::uint32_t i = 0; i < cameras_.size(); ++i) {
-        if (cameras_[i]->isActiveAndEnabled()) cameraOrder_.push_back(i);
+    for (std::uint32_t i = 0; i < cameras.size(); ++i) {
+        if (cameras[i].handle->isActiveAndEnabled()) cameraOrder_.push_back(i);
     }
-    std::sort(cameraOrder_.begin(), cameraOrder_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        float da = cameras_[a]->depth(), db = cameras_[b]->depth();
+    std::sort(cameraOrder_.begin(), cameraOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        float da = cameras[a].handle->depth(), db = cameras[b].handle->depth();
         return da != db ? da < db : a < b;
     });
     frame_.cameras.resize(cameraOrder_.size());
     for (std::size_t k = 0; k < cameraOrder_.size(); ++k) {
-        const Camera& cam = *cameras_[cameraOrder_[k]];
+        const Camera& cam = *cameras[cameraOrder_[k]].handle;
         CameraView& view = frame_.cameras[k];
         Mat4 m = worldMatrix(cam.gameObject());
         view.camera = cam.id();
@@ -151,9 +187,9 @@ void RenderSystem::collectCameras() {
 }
 
 void RenderSystem::refreshFilters() {
-    std::erase_if(renderers_, [](const TrackedRenderer& t) { return !t.renderer; });
+    renderers_.close();
     if (filtersAt_ == world_.structureVersion()) return;
-    for (TrackedRenderer& t : renderers_) {
+    for (TrackedRenderer& t : renderers_.entries) {
         t.filter = Handle<MeshFilter>(t.renderer->gameObject().getComponent<MeshFilter>());
     }
     filtersAt_ = world_.structureVersion();
@@ -162,7 +198,7 @@ void RenderSystem::refreshFilters() {
 void RenderSystem::collectDraws() {
     refreshFilters();
     std::size_t count = 0;
-    for (const TrackedRenderer& t : renderers_) {
+    for (const TrackedRenderer& t : renderers_.entries) {
         const MeshRenderer& r = *t.renderer;
         const MeshFilter* filter = t.filter.get();
         if (!r.isActiveAndEnabled() || !filter) continue;
@@ -183,10 +219,10 @@ void RenderSystem::collectDraws() {
 }
 
 void RenderSystem::collectParticles() {
-    dropDead(effects_);
+    effects_.close();
     std::size_t count = 0;
-    for (const Handle<ParticleEffect>& h : effects_) {
-        const ParticleEffect& effect = *h;
+    for (const auto& tracked : effects_.entries) {
+        const ParticleEffect& effect = *tracked.handle;
         if (!effect.gameObject().activeInHierarchy() || !effect.isAlive()) continue;
         if (count == frame_.particles.size()) frame_.particles.emplace_back();
         ParticleBatch& batch = frame_.particles[count++];

@@ -2,8 +2,9 @@
 // frame and hands it to the current back end (a NullRenderer until one is set).
 //
 // Cameras, mesh renderers and particle effects make the system when they are added to
-// an object and are tracked from then on (by handle: destroyed ones drop out). What is
-// collected:
+// an object and are tracked from then on, until they are freed (headless or drawing:
+// a process that loads scene after scene without drawing keeps no trace of the old
+// ones). What is collected:
 //   cameras    enabled Cameras on active objects, by depth (then in the order they
 //              were added), with their MotionBlur when it is enabled;
 //   draws      enabled MeshRenderers on active objects that have a MeshFilter with a
@@ -39,10 +40,14 @@ public:
     ~RenderSystem() override;
     static RenderSystem& of(World& world) { return world.extension<RenderSystem>(); }
 
-    // The components call these when they are added.
+    // The components call these when they are added, and when they are freed.
     void track(Camera* camera);
     void track(MeshRenderer* renderer);
     void track(ParticleEffect* effect);
+    void untrack(const Camera* camera);
+    void untrack(const MeshRenderer* renderer);
+    void untrack(const ParticleEffect* effect);
+    std::size_t trackedCount() const;  // components tracked now (tests)
 
     // The back end frames go to; null puts the null renderer back.
     void setBackend(std::shared_ptr<RenderBackend> backend);
@@ -62,6 +67,30 @@ private:
     struct TrackedRenderer {
         Handle<MeshRenderer> renderer;
         Handle<MeshFilter> filter;  // looked up again when the world's structure changes
+        ObjectId id() const { return renderer.id(); }
+        bool alive() const;
+        void clear() { renderer.reset(); }
+    };
+    template <class T>
+    struct TrackedHandle {
+        Handle<T> handle;
+        ObjectId id() const { return handle.id(); }
+        bool alive() const;
+        void clear() { handle.reset(); }
+    };
+    // Components in the order they were added. One that is freed is looked for from the
+    // first live entry on (a scene is unloaded in the order it was built, so that is
+    // nearly always the one) and its entry emptied; gaps are closed once they are half
+    // the list, and before each collection.
+    template <class Entry>
+    struct TrackList {
+        std::vector<Entry> entries;
+        std::size_t first = 0;  // every entry before it is a gap
+        std::size_t gaps = 0;
+        void add(Entry entry) { entries.push_back(std::move(entry)); }
+        void remove(ObjectId id);
+        void close();  // drops the gaps, and anything freed without being untracked
+        std::size_t live() const { return entries.size() - gaps; }
     };
 
     void collect();
@@ -74,9 +103,9 @@ private:
     int hook_ = 0;
     std::shared_ptr<NullRenderer> null_;
     std::shared_ptr<RenderBackend> backend_;
-    std::vector<Handle<Camera>> cameras_;
-    std::vector<TrackedRenderer> renderers_;
-    std::vector<Handle<ParticleEffect>> effects_;
+    TrackList<TrackedHandle<Camera>> cameras_;
+    TrackList<TrackedRenderer> renderers_;
+    TrackList<TrackedHandle<ParticleEffect>> effects_;
     bool drawing_ = true;
     std::uint64_t filtersAt_ = ~std::uint64_t{0};  // structure version of the filter lookup
     std::vector<std::uint32_t> cameraOrder_;       // reused for sorting
