@@ -1,6 +1,9 @@
 // Frame cost of the engine core: a scene of 1,000 active objects with two behaviours
 // each, every behaviour owning one running timed sequence, and events raised to 1,000
 // handlers. Goal: at most 50 ns per behaviour update (the frame time / 2,000).
+// BM_UnloadScene/N: unloading a scene of N root objects (every other one with a
+// behaviour and a child), whose cost must grow in proportion to N: the BigO line reports
+// the fit and "per_object" the cost of one object.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -112,6 +115,38 @@ void BM_RaiseEventToBoundHandlers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_RaiseEventToBoundHandlers)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_UnloadScene(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    World world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            World::BuildScope scope(world);
+            for (int i = 0; i < count; ++i) {
+                GameObject* o = world.createObject("Prop");
+                if (i % 2 == 0) {
+                    o->addComponent<Mover>();
+                    world.createObject("Part", o);
+                }
+                scope.add(o);
+            }
+        }
+        world.runFrame(kFrame);  // started, as a level is when it goes
+        state.ResumeTiming();
+        world.unloadScene();
+    }
+    if (!world.roots().empty()) state.SkipWithError("the scene did not go");
+    state.SetComplexityN(count);
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnloadScene)
+    ->RangeMultiplier(2)
+    ->Range(12500, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmar

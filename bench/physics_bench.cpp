@@ -1,14 +1,25 @@
-// Physics step cost on a crash-level-sized world: a 1200 kg car on four ray-cast
-// wheels driving into a wall of 100 blocks, 100 scattered boxes, 10 hinged panels and
-// a hanging chain of 10 links, on a static ground, stepped at 50 Hz. The same content
-// is also built as a bare Bullet world by hand; both are stepped in turn in one run, so
-// the ratio ours/bare shows what the game's layer adds on top of Bullet (scene sync,
-// drag, pose write-back, contact and trigger bookkeeping).
+// What the game's physics layer costs on top of Bullet, in a real level: the crash
+// scene "Gameplay" loaded for a level (its nested objects, the car on its ray-cast
+// wheels, the level's hurdles, joints and triggers), driven by the level's crash route
+// to a second before the impact. From there the same level is stepped two ways, in two
+// worlds built exactly alike:
+//   ours  PhysicsWorld::step(): bringing the simulation in line with the scene, drag,
+//         the Bullet step, poses written back to the transforms, wheel states, contact,
+//         trigger and joint reports;
+//   bare  what a program on bare Bullet must do for the same simulation: the same drag,
+//         the triggers that ride on bodies moved along, the Bullet step, broken joints
+//         taken out.
+// Each step of the stretch (the last second of the run-up, the impact, the wreck) runs
+// once in each world, in turns, each timed on its own. The game's behaviours are
+// switched off at the start of the stretch in both worlds (the car coasts on into the
+// hurdle): what they would do is the game's cost, not the layer's, and they would
+// react to ours alone. Before any figure is reported the two worlds must have done the
+// same work: every body at the same pose (within 1 mm, and the same rotation); the
+// program fails otherwise.
+// Reports: ours_us, bare_us (per step), ratio = ours / bare (goal at most 1.10),
+// allocs_per_step (the game's own heap allocations in ours), moving (bodies moving at
+// the end), pose_gap_m (the largest distance between the two worlds' bodies).
 #include <benchmark/benchmark.h>
-
-#include <btBulletDynamicsCommon.h>
-
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,13 +29,9 @@
 #include <new>
 #include <vector>
 
-#include "platform/core/game_object.h"
-#include "platform/core/world.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/hinge_joint.h"
-#include "platform/physics/physics_world.h"
-#include "platform/physics/raycast_vehicle.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/core/component.h"
+#include "platform/physics/bullet_bridge.h"
+#include "support/crash_session.h"
 
 // Counts the game's own heap allocations (Bullet allocates through malloc), to show
 // the steady-state step allocates nothing.
@@ -51,263 +58,165 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace velmar {
 namespace {
 
-// ---- the content, shared by both worlds ----------------------------------------------
+using bench::CrashSession;
+using bench::Route;
+using Clock = std::chrono::steady_clock;
 
-struct BoxSpec {
-    Vec3 position;
-    Vec3 size;
-    float mass;
-};
+constexpr double kRunUp = 1.0;    // seconds of the stretch before the impact
+constexpr int kSteps = 200;       // 4 s of game time: the run-up, the hit, the wreck
+constexpr float kSamePlace = 1e-3f;  // m
+constexpr float kSameTurn = 1e-5f;   // 1 - |dot| of the two rotations
 
-struct HingeSpec {
-    int body;       // index into the boxes
-    int connected;  // index into the boxes, -1 for the world
-    Vec3 axis;
-    Vec3 anchor;  // in the body's local space
-};
+// Switches off every behaviour that hears contacts (the game's car, its parts, the
+// level's props): nothing reacts to the reports of the stretch.
+void quiet(World& world) {
+    for (Behaviour* b : world.findComponents<Behaviour>(true)) {
+        if (dynamic_cast<ContactReceiver*>(b) && b->enabled()) b->setEnabled(false);
+    }
+    PhysicsWorld::of(world).step();  // the layer takes in what switching off changed
+}
 
-struct Content {
-    std::vector<BoxSpec> boxes;
-    std::vector<HingeSpec> hinges;
-    Vec3 carPosition{0, 1, -25};
-    Vec3 carSize{2, 0.6f, 4};
-    float carMass = 1200;
-    float engineForce = 3000;
-};
-
-Content crashLevel() {
-    Content c;
-    // A wall of 10 x 10 blocks across the car's path.
-    for (int row = 0; row < 10; ++row) {
-        for (int col = 0; col < 10; ++col) {
-            c.boxes.push_back({{-4.5f + col, 0.25f + row * 0.5f, 0}, {1, 0.5f, 0.5f}, 20});
+// The same level on bare Bullet: the world our layer built, stepped without the layer.
+class Bare {
+public:
+    // Only what takes part, as a program that built just this level would hold it.
+    explicit Bare(PhysicsWorld::Impl& w) : w_(w) {
+        for (Collider::Impl* c : w_.colliders) {
+            if (c->place != Collider::Impl::Place::Alone || !c->body || !c->inWorld) continue;
+            const btTransform& body = c->body->body->getWorldTransform();
+            riders_.push_back(
+                {c->object.get(), c->body->body.get(), body.inverse() * c->object->getWorldTransform()});
+        }
+        for (Rigidbody::Impl* b : w_.bodies) {
+            if (b->inWorld && !b->kinematic()) bodies_.push_back(b);
+        }
+        for (HingeJoint::Impl* j : w_.joints) {
+            if (j->constraint) joints_.push_back(j->constraint.get());
         }
     }
-    // 100 scattered boxes behind it, placed by a fixed sequence.
-    unsigned seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<float>((seed >> 16) & 0x7fff) / 32767.0f;
+
+    void step() {
+        for (const Rider& r : riders_) {
+            r.object->setWorldTransform(r.body->getWorldTransform() * r.offset);
+            w_.dynamics.updateSingleAabb(r.object);
+        }
+        for (Rigidbody::Impl* b : bodies_) {
+            if (!b->body->isActive()) continue;
+            btRigidBody& body = *b->body;
+            float drag = b->owner.drag(), angularDrag = b->owner.angularDrag();
+            btVector3 v = body.getLinearVelocity(), a = body.getAngularVelocity();
+            if (drag > 0) v *= std::max(0.0f, 1.0f - drag * kStep);
+            if (angularDrag > 0) a *= std::max(0.0f, 1.0f - angularDrag * kStep);
+            body.setLinearVelocity(v);
+            body.setAngularVelocity(a);
+        }
+        w_.dynamics.stepSimulation(kStep, 0, kStep);
+        for (btTypedConstraint*& joint : joints_) {  // a broken joint leaves the world
+            if (!joint || joint->isEnabled()) continue;
+            w_.dynamics.removeConstraint(joint);
+            joint = nullptr;
+        }
+    }
+
+private:
+    struct Rider {
+        btCollisionObject* object;
+        btRigidBody* body;
+        btTransform offset;
     };
-    for (int i = 0; i < 100; ++i) {
-        c.boxes.push_back({{-20 + 40 * next(), 0.25f, 5 + 35 * next()}, Vec3(0.5f), 10});
-    }
-    // Ten panels hinged to scattered boxes.
-    for (int i = 0; i < 10; ++i) {
-        int host = 100 + i * 10;
-        Vec3 p = c.boxes[static_cast<std::size_t>(host)].position + Vec3(0.3f, 0, 0);
-        c.boxes.push_back({p, {0.05f, 0.5f, 0.5f}, 2});
-        c.hinges.push_back({static_cast<int>(c.boxes.size()) - 1, host, {0, 1, 0}, {0, 0, 0.25f}});
-    }
-    // A chain of ten links hanging from a fixed point.
-    for (int i = 0; i < 10; ++i) {
-        c.boxes.push_back({{12, 7.7f - 0.6f * i, 10}, {0.2f, 0.6f, 0.2f}, 1});
-        int self = static_cast<int>(c.boxes.size()) - 1;
-        c.hinges.push_back({self, i == 0 ? -1 : self - 1, {1, 0, 0}, {0, 0.3f, 0}});
-    }
-    return c;
-}
-
-const VehicleTuning kTuning{};
-
-std::vector<WheelSetup> wheels() {
-    std::vector<WheelSetup> out;
-    for (float z : {1.4f, -1.4f}) {
-        for (float x : {-0.9f, 0.9f}) {
-            WheelSetup w;
-            w.connectionPoint = {x, -0.2f, z};
-            w.front = z > 0;
-            out.push_back(w);
-        }
-    }
-    return out;
-}
-
-// ---- ours ---------------------------------------------------------------------------
-
-struct Ours {
-    World world;
-    std::unique_ptr<RaycastVehicle> vehicle;
-
-    explicit Ours(const Content& c) {
-        GameObject* ground = world.createObject("Ground");
-        ground->transform().setPosition({0, -0.5f, 0});
-        ground->addComponent<BoxCollider>()->setSize({200, 1, 200});
-        std::vector<GameObject*> objects;
-        for (const BoxSpec& b : c.boxes) {
-            GameObject* o = world.createObject("Box");
-            o->transform().setPosition(b.position);
-            o->addComponent<BoxCollider>()->setSize(b.size);
-            o->addComponent<Rigidbody>()->setMass(b.mass);
-            objects.push_back(o);
-        }
-        for (const HingeSpec& h : c.hinges) {
-            auto* joint = objects[static_cast<std::size_t>(h.body)]->addComponent<HingeJoint>();
-            joint->setAxis(h.axis);
-            joint->setAnchor(h.anchor);
-            if (h.connected >= 0) {
-                joint->setConnectedBody(
-                    objects[static_cast<std::size_t>(h.connected)]->getComponent<Rigidbody>());
-            }
-        }
-        GameObject* car = world.createObject("Car");
-        car->transform().setPosition(c.carPosition);
-        car->addComponent<BoxCollider>()->setSize(c.carSize);
-        auto* chassis = car->addComponent<Rigidbody>();
-        chassis->setMass(c.carMass);
-        vehicle = std::make_unique<RaycastVehicle>(*chassis, kTuning);
-        for (const WheelSetup& w : wheels()) vehicle->addWheel(w);
-        for (int i = 2; i < 4; ++i) vehicle->setEngineForce(i, c.engineForce);
-    }
-    void step() { PhysicsWorld::of(world).step(); }
-    int moving() const {
-        int n = 0;
-        for (Rigidbody* rb : world.findComponents<Rigidbody>())
-            n += glm::length(rb->velocity()) > 0.05f;
-        return n;
-    }
+    PhysicsWorld::Impl& w_;
+    std::vector<Rider> riders_;
+    std::vector<Rigidbody::Impl*> bodies_;  // the dynamic ones in the simulation
+    std::vector<btTypedConstraint*> joints_;
 };
 
-// ---- bare Bullet --------------------------------------------------------------------
-
-struct Bare {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btTypedConstraint>> constraints;
-    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
-    std::unique_ptr<btRaycastVehicle> vehicle;
-    btRaycastVehicle::btVehicleTuning tuning;
-
-    // The same box shapes the game builds: half extents, margin inside the box.
-    btCollisionShape* box(Vec3 size) {
-        btVector3 half(size.x * 0.5f, size.y * 0.5f, size.z * 0.5f);
-        auto shape = std::make_unique<btBoxShape>(half);
-        shape->setMargin(std::min(0.04f, std::min({half.x(), half.y(), half.z()}) * 0.5f));
-        shapes.push_back(std::move(shape));
-        return shapes.back().get();
-    }
-
-    btRigidBody* body(Vec3 position, Vec3 size, float mass) {
-        btCollisionShape* shape = box(size);
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-        info.m_startWorldTransform.setOrigin(btVector3(position.x, position.y, position.z));
-        auto b = std::make_unique<btRigidBody>(info);
-        // The game's angular drag of 0.05 per second, in Bullet's damping form.
-        b->setDamping(0, 1 - std::pow(1 - 0.05f * 0.02f, 50.0f));
-        dynamics.addRigidBody(b.get());
-        bodies.push_back(std::move(b));
-        return bodies.back().get();
-    }
-
-    explicit Bare(const Content& c) {
-        dynamics.setGravity(btVector3(0, -9.81f, 0));
-        body({0, -0.5f, 0}, {200, 1, 200}, 0);
-        std::vector<btRigidBody*> boxes;
-        for (const BoxSpec& b : c.boxes) boxes.push_back(body(b.position, b.size, b.mass));
-        for (const HingeSpec& h : c.hinges) {
-            btRigidBody& a = *boxes[static_cast<std::size_t>(h.body)];
-            btVector3 z(h.axis.x, h.axis.y, h.axis.z), x, y;
-            btPlaneSpace1(z, x, y);
-            btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
-            btTransform frameA(basis, btVector3(h.anchor.x, h.anchor.y, h.anchor.z));
-            std::unique_ptr<btHingeConstraint> hinge;
-            if (h.connected >= 0) {
-                btRigidBody& b = *boxes[static_cast<std::size_t>(h.connected)];
-                btTransform frameB =
-                    b.getWorldTransform().inverse() * a.getWorldTransform() * frameA;
-                hinge = std::make_unique<btHingeConstraint>(a, b, frameA, frameB, false);
-            } else {
-                hinge = std::make_unique<btHingeConstraint>(a, frameA, false);
-            }
-            dynamics.addConstraint(hinge.get(), true);
-            constraints.push_back(std::move(hinge));
+// The largest distance between the two worlds' bodies; fails when they disagree.
+float poseGap(const PhysicsWorld::Impl& ours, const PhysicsWorld::Impl& bare, int& moving) {
+    if (ours.bodies.size() != bare.bodies.size()) bench::fail("the two worlds hold different bodies");
+    float gap = 0;
+    moving = 0;
+    for (std::size_t i = 0; i < ours.bodies.size(); ++i) {
+        const btRigidBody& a = *ours.bodies[i]->body;
+        const btRigidBody& b = *bare.bodies[i]->body;
+        if (ours.bodies[i]->inWorld != bare.bodies[i]->inWorld)
+            bench::fail("a body is in one world only");
+        btScalar d = (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length();
+        btScalar turn = 1 - std::abs(a.getOrientation().dot(b.getOrientation()));
+        if (!(d <= kSamePlace) || !(turn <= kSameTurn)) {
+            bench::fail("the two worlds did different work: body " + std::to_string(i) + " of " +
+                        ours.bodies[i]->owner.gameObject().path() + " is " + std::to_string(d) +
+                        " m apart");
         }
-        btRigidBody* chassis = body(c.carPosition, c.carSize, c.carMass);
-        chassis->setActivationState(DISABLE_DEACTIVATION);
-        tuning.m_suspensionStiffness = kTuning.suspensionStiffness;
-        tuning.m_suspensionCompression = kTuning.suspensionCompression;
-        tuning.m_suspensionDamping = kTuning.suspensionDamping;
-        tuning.m_maxSuspensionTravelCm = kTuning.maxSuspensionTravel * 100;
-        tuning.m_frictionSlip = kTuning.frictionSlip;
-        tuning.m_maxSuspensionForce = std::max(6000.0f, c.carMass * 9.81f * 2);
-        raycaster = std::make_unique<btDefaultVehicleRaycaster>(&dynamics);
-        vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, raycaster.get());
-        vehicle->setCoordinateSystem(0, 1, 2);
-        for (const WheelSetup& w : wheels()) {
-            btWheelInfo& info = vehicle->addWheel(
-                btVector3(w.connectionPoint.x, w.connectionPoint.y, w.connectionPoint.z),
-                btVector3(0, -1, 0), btVector3(-1, 0, 0), w.suspensionRestLength, w.radius, tuning,
-                w.front);
-            info.m_rollInfluence = kTuning.rollInfluence;
-        }
-        for (int i = 2; i < 4; ++i) vehicle->applyEngineForce(c.engineForce, i);
-        dynamics.addAction(vehicle.get());
+        gap = std::max(gap, static_cast<float>(d));
+        moving += a.getLinearVelocity().length() > 0.05f;
     }
-    ~Bare() {
-        dynamics.removeAction(vehicle.get());
-        for (auto& h : constraints) dynamics.removeConstraint(h.get());
-        for (auto& b : bodies) dynamics.removeRigidBody(b.get());
-    }
-    void step() { dynamics.stepSimulation(0.02f, 0, 0.02f); }
-    int moving() const {
-        int n = 0;
-        for (const auto& b : bodies) n += b->getLinearVelocity().length() > 0.05f;
-        return n;
-    }
-    float carZ() const { return bodies.back()->getWorldTransform().getOrigin().z(); }
-};
+    return gap;
+}
 
-// Both worlds stepped in turn, each step timed on its own: the same phases of the
-// crash (driving, the hit, blocks flying, settling) for both, and clock or load drift
-// shared between them.
-void BM_CrashLevelStep(benchmark::State& state) {
-    Content content = crashLevel();
-    Ours ours(content);
-    Bare bare(content);
-    for (int i = 0; i < 5; ++i) {  // the first steps build everything on our side
-        ours.step();
-        bare.step();
+void BM_LevelStep(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    double start = 0;
+    {
+        CrashSession probe(level, Route::Crash);
+        probe.runToImpact();
+        start = std::max(0.0, probe.seconds() - kRunUp);
     }
-    using Clock = std::chrono::steady_clock;
     double oursSeconds = 0, bareSeconds = 0;
     std::size_t allocations = 0, steps = 0;
-    double oursMoving = 0, bareMoving = 0;
+    float gap = 0;
+    int moving = 0;
     for (auto _ : state) {
-        std::size_t before = gAllocations;
-        auto t0 = Clock::now();
-        ours.step();
-        auto t1 = Clock::now();
-        allocations += gAllocations - before;
-        bare.step();
-        auto t2 = Clock::now();
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-        ++steps;
-        if (steps % 10 == 0) {  // how busy each world is, outside the timed part
-            oursMoving += ours.moving();
-            bareMoving += bare.moving();
+        CrashSession oursRun(level, Route::Crash);
+        oursRun.runUntil(start);
+        quiet(oursRun.world());
+        CrashSession bareRun(level, Route::Crash);
+        bareRun.runUntil(start);
+        quiet(bareRun.world());
+        PhysicsWorld& ours = PhysicsWorld::of(oursRun.world());
+        Bare bare(PhysicsWorld::of(bareRun.world()).impl());
+        double iteration = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            // Turn about who goes first, so neither always finds the caches warm.
+            for (int turn = 0; turn < 2; ++turn) {
+                bool oursNow = (turn == 0) == (i % 2 == 0);
+                std::size_t before = gAllocations;
+                auto t0 = Clock::now();
+                if (oursNow) {
+                    ours.step();
+                } else {
+                    bare.step();
+                }
+                double s = std::chrono::duration<double>(Clock::now() - t0).count();
+                if (oursNow) {
+                    oursSeconds += s;
+                    iteration += s;
+                    allocations += gAllocations - before;
+                } else {
+                    bareSeconds += s;
+                }
+            }
+            ++steps;
         }
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(iteration);
+        gap = poseGap(ours.impl(), PhysicsWorld::of(bareRun.world()).impl(), moving);
     }
     double n = static_cast<double>(steps);
     state.counters["ours_us"] = oursSeconds / n * 1e6;
     state.counters["bare_us"] = bareSeconds / n * 1e6;
     state.counters["ratio"] = oursSeconds / bareSeconds;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / n;
-    state.counters["ours_moving"] = oursMoving / (n / 10);
-    state.counters["bare_moving"] = bareMoving / (n / 10);
-    state.counters["ours_car_z"] = ours.world.find("Car")->transform().position().z;
-    state.counters["bare_car_z"] = bare.carZ();
+    state.counters["moving"] = moving;
+    state.counters["pose_gap_m"] = gap;
 }
-// 1500 steps: 30 s of game time, from the run-up through the crash to the settling.
-BENCHMARK(BM_CrashLevelStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1500);
+// Level 3 (76 hinged links) is the busiest wreck; 1 (a barrier) and 7 come beside it.
+BENCHMARK(BM_LevelStep)
+    ->Arg(3)
+    ->Arg(1)
+    ->Arg(7)
+    ->ArgName("level")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmar

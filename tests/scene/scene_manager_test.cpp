@@ -11,6 +11,7 @@
 #include "platform/app/log.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
+#include "platform/scene/scene_cache.h"
 #include "scene/scene_test_util.h"
 
 namespace velmar::scenetest {
@@ -370,6 +371,110 @@ TEST_F(SceneManagerTest, InstantiatePrefabAtRunTime) {
             ": cannot be read (No such file or directory)\n"
             "error: cannot instantiate prefab '../scenes/A': expected a prefab name inside the "
             "prefabs folder, not a name with a \"..\" segment\n");
+}
+
+// ---- parses kept for the process ----------------------------------------------------
+// A scene loaded again builds from the parse of its first load, as long as none of its
+// files changed; any change, to the scene or to a prefab it instances (nested ones too),
+// is read again, including a rewrite that keeps the size and lands within the same
+// clock tick.
+
+class SceneCacheTest : public SceneManagerTest {
+protected:
+    void SetUp() override {
+        SceneManagerTest::SetUp();
+        content.write("scenes.json", R"({"scenes": ["Yard", "Other"]})");
+        content.write("scenes/Yard.json",
+                      R"({"objects": [{"name": "Yard", "children": [{"prefab": "Shed"}]}]})");
+        content.write("scenes/Other.json", R"({"objects": [{"name": "Other"}]})");
+        writeShed("Shed", "Door");
+        content.write("prefabs/Door.json", R"({"root": {"name": "Door1"}})");
+        ASSERT_EQ(registry.load(), std::nullopt);
+        SceneCache::process().clear();
+    }
+    void writeShed(const std::string& name, const std::string& inner) {
+        content.write("prefabs/Shed.json", R"({"root": {"name": ")" + name +
+                                               R"(", "children": [{"prefab": ")" + inner +
+                                               R"("}]}})");
+    }
+    // Loads Yard now and names what it holds: "Yard/Shed/Door1".
+    std::string loadYard() {
+        EXPECT_TRUE(manager->loadNow("Yard"));
+        world.runFrame(kFrame);
+        GameObject* yard = world.find("Yard");
+        if (!yard || !yard->child(0) || !yard->child(0)->child(0)) return "nothing";
+        return yard->child(0)->name() + "/" + yard->child(0)->child(0)->name();
+    }
+    SceneCache::Counts counts() const { return SceneCache::process().counts(); }
+};
+
+TEST_F(SceneCacheTest, ASceneLoadedAgainBuildsFromItsFirstParse) {
+    EXPECT_EQ(loadYard(), "Shed/Door1");
+    EXPECT_EQ(loadYard(), "Shed/Door1");
+    EXPECT_EQ(loadYard(), "Shed/Door1");
+    EXPECT_EQ(counts().parsed, 1u);
+    EXPECT_EQ(counts().reused, 2u);
+    EXPECT_EQ(rootNames(), std::vector<std::string>{"Yard"}) << "each load replaced the last";
+}
+
+TEST_F(SceneCacheTest, AChangedFileIsParsedAgain) {
+    ASSERT_EQ(loadYard(), "Shed/Door1");
+    // Each rewrite keeps the size of the file it replaces.
+    content.write("prefabs/Door.json", R"({"root": {"name": "Door2"}})");  // nested prefab
+    EXPECT_EQ(loadYard(), "Shed/Door2");
+    writeShed("Shad", "Door");  // the prefab the scene instances
+    EXPECT_EQ(loadYard(), "Shad/Door2");
+    content.write("scenes/Yard.json",  // the scene itself
+                  R"({"objects": [{"name": "Yard", "children": [{"prefab": "Door"}]}]})");
+    EXPECT_TRUE(manager->loadNow("Yard"));
+    world.runFrame(kFrame);
+    ASSERT_NE(world.find("Yard/Door2"), nullptr);
+    EXPECT_EQ(counts().parsed, 4u);
+    EXPECT_EQ(counts().reused, 0u);
+}
+
+TEST_F(SceneCacheTest, AFileBrokenAfterALoadIsReportedNotServedFromTheOldParse) {
+    ASSERT_EQ(loadYard(), "Shed/Door1");
+    content.write("prefabs/Door.json", R"({"root": {"name": 7}})");
+    log::Capture capture;
+    EXPECT_FALSE(manager->loadNow("Yard"));
+    EXPECT_EQ(capture.count("prefabs/Door.json: at /root/name: expected the object's name"), 1)
+        << capture.text();
+    content.remove("prefabs/Door.json");
+    EXPECT_FALSE(manager->loadNow("Yard"));
+    content.write("prefabs/Door.json", R"({"root": {"name": "Door3"}})");
+    EXPECT_EQ(loadYard(), "Shed/Door3");
+}
+
+TEST_F(SceneCacheTest, BackgroundLoadsAndWorldsWithOtherLayersShareItRightly) {
+    ASSERT_EQ(loadYard(), "Shed/Door1");
+    EXPECT_TRUE(manager->loadInBackground("Yard"));
+    runUntilLoaded();
+    EXPECT_EQ(counts().reused, 1u) << "the worker found the parse too";
+
+    // A scene names layers; parsed against another table it may mean another layer.
+    content.write("scenes/Other.json", R"({"objects": [{"name": "Other", "layer": "Cars"}]})");
+    World other;
+    ASSERT_EQ(other.layers().parse(R"({"layers": {"8": "Cars"}})", "layers.json"), std::nullopt);
+    SceneManager second(other, registry);
+    ASSERT_EQ(second.loadFirst("Other"), std::nullopt);
+    EXPECT_EQ(other.find("Other")->layer(), 8);
+    World plain;
+    SceneManager third(plain, registry);
+    EXPECT_NE(third.loadFirst("Other"), std::nullopt) << "no layer \"Cars\" in the default table";
+}
+
+TEST_F(SceneCacheTest, PrefabsInstancedAtRunTimeFollowTheirFileFromSceneToScene) {
+    ASSERT_EQ(loadYard(), "Shed/Door1");
+    ASSERT_NE(manager->instantiatePrefab("Door"), nullptr);
+    content.write("prefabs/Door.json", R"({"root": {"name": "Door4"}})");
+    ASSERT_NE(manager->instantiatePrefab("Door"), nullptr);
+    EXPECT_NE(world.find("Door1"), nullptr) << "within a scene, instances build from one parse";
+    EXPECT_EQ(world.find("Door4"), nullptr);
+    EXPECT_TRUE(manager->loadNow("Other"));
+    world.runFrame(kFrame);
+    ASSERT_NE(manager->instantiatePrefab("Door"), nullptr);
+    EXPECT_NE(world.find("Door4"), nullptr) << "a new scene reads the changed file";
 }
 
 TEST_F(SceneManagerTest, DestroyingTheManagerWaitsForItsWorker) {

@@ -30,6 +30,11 @@ bool LayerTable::collides(int a, int b) const {
     return (collisionMask_[static_cast<std::size_t>(a)] >> b) & 1u;
 }
 
+std::uint32_t LayerTable::collisionMask(int layer) const {
+    if (layer < 0 || layer >= kCount) return 0;
+    return collisionMask_[static_cast<std::size_t>(layer)];
+}
+
 void LayerTable::setCollides(int a, int b, bool collide) {
     if (a < 0 || a >= kCount || b < 0 || b >= kCount) return;
     auto set = [&](int x, int y) {

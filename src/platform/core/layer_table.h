@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,7 +28,10 @@ public:
     const std::string& nameOf(int layer) const;  // "" for an unnamed or invalid layer
     int layerOf(std::string_view name) const;    // -1 when no layer has that name
     bool collides(int a, int b) const;           // the collision matrix
+    std::uint32_t collisionMask(int layer) const;  // bit b set: collides with layer b
     void setCollides(int a, int b, bool collide);
+
+    friend bool operator==(const LayerTable&, const LayerTable&) = default;
 
 private:
     std::array<std::string, kCount> names_;

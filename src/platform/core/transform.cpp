@@ -20,33 +20,35 @@ Mat4 affineProduct(const Mat4& a, const Mat4& b) {
 void Transform::setLocalPosition(Vec3 p) {
     if (p == localPosition_) return;
     localPosition_ = p;
-    localChanged();
+    localChanged(false);
 }
 
 void Transform::setLocalRotation(Quat q) {
     q = glm::normalize(q);
     if (q == localRotation_) return;
     localRotation_ = q;
-    localChanged();
+    localChanged(false);
 }
 
 void Transform::setLocalScale(Vec3 s) {
     if (s == localScale_) return;
     localScale_ = s;
-    localChanged();
+    localChanged(true);
 }
 
-void Transform::localChanged() {
+void Transform::localChanged(bool scale) {
     ++localVersion_;
-    markDirty();
+    markDirty(scale);
 }
 
-void Transform::markDirty() {
-    if (dirty_) return;  // and so is everything below it
+void Transform::markDirty(bool scale) {
+    // A flag already set is set below too: the walk stops where nothing is left to mark.
+    if (dirty_ && (!scale || scaleDirty_)) return;
     dirty_ = true;
+    if (scale) scaleDirty_ = true;
     const ObjectList& children = owner_.children_;
     for (std::size_t i = 0; i < children.slotCount(); ++i) {
-        if (GameObject* c = children.slot(i)) c->transform_.markDirty();
+        if (GameObject* c = children.slot(i)) c->transform_.markDirty(scale);
     }
 }
 
@@ -56,14 +58,18 @@ void Transform::refresh() const {
         const WorldPose& above = p->transform_.world();
         world_.matrix = affineProduct(above.matrix, local);
         world_.rotation = glm::normalize(above.rotation * localRotation_);
-        world_.scale = above.scale * localScale_;
     } else {
         world_.matrix = local;
         world_.rotation = localRotation_;
-        world_.scale = localScale_;
     }
     dirty_ = false;
     inverseDirty_ = true;
+}
+
+void Transform::refreshScale() const {
+    const GameObject* p = owner_.parent();
+    worldScale_ = p ? p->transform_.lossyScale() * localScale_ : localScale_;
+    scaleDirty_ = false;
 }
 
 const Mat4& Transform::inverse() const {

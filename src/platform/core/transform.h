@@ -1,13 +1,15 @@
 // Transform: where an object sits. Local position, rotation and scale relative to the
 // parent; world queries compose them up the hierarchy. Every GameObject owns exactly one.
 //
-// The world pose is cached. A transform is either clean (its world matrix, rotation and
-// scale are those of its local pose and its parent's world pose) or dirty (they are
-// worked out again when next read). Invariant: every descendant of a dirty transform is
-// dirty too. So a change of a local pose, or of the parent, marks the subtree below and
-// stops at the first transform that is dirty already; a read walks up only as far as the
-// first clean ancestor. Reading the pose of an object whose ancestors did not move is a
-// lookup, however deep it sits.
+// The world pose is cached. A transform is either clean (its world matrix and rotation
+// are those of its local pose and its parent's world pose) or dirty (they are worked out
+// again when next read). Invariant: every descendant of a dirty transform is dirty too.
+// So a change of a local pose, or of the parent, marks the subtree below and stops at
+// the first transform that is dirty already; a read walks up only as far as the first
+// clean ancestor. Reading the pose of an object whose ancestors did not move is a
+// lookup, however deep it sits. The world scale has a flag of its own under the same
+// rule, set only by changes of scale and of parent: a body that physics moves every
+// step leaves the scale of everything below it clean.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +48,10 @@ public:
     void setRotation(Quat q);
     Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }  // degrees
     void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
-    Vec3 lossyScale() const { return world().scale; }  // product of the scales up the hierarchy
-                                                       // (ignores shear)
+    Vec3 lossyScale() const {  // product of the scales up the hierarchy (ignores shear)
+        if (scaleDirty_) refreshScale();
+        return worldScale_;
+    }
     void setPositionAndRotation(Vec3 p, Quat q);
 
     Mat4 localMatrix() const;                                   // parent space <- local
@@ -90,7 +94,6 @@ private:
     struct WorldPose {
         Mat4 matrix{1.0f};  // world <- local
         Quat rotation{1, 0, 0, 0};
-        Vec3 scale{1, 1, 1};
     };
 
     const WorldPose& world() const {
@@ -98,10 +101,11 @@ private:
         return world_;
     }
     const Mat4& inverse() const;  // local <- world
-    void refresh() const;  // the world pose from the parent's (cleaning the parent first)
-    void localChanged();                   // the local pose changed: this subtree moves
-    void parentChanged() { markDirty(); }  // the object moved to another parent
-    void markDirty();                      // this transform and every descendant
+    void refresh() const;       // the world pose from the parent's (cleaning the parent first)
+    void refreshScale() const;  // likewise the world scale
+    void localChanged(bool scale);                // the local pose changed: this subtree moves
+    void parentChanged() { markDirty(true); }     // the object moved to another parent
+    void markDirty(bool scale);                   // this transform and every descendant
 
     GameObject& owner_;
     Vec3 localPosition_{0, 0, 0};
@@ -110,7 +114,9 @@ private:
     unsigned localVersion_ = 0;
     mutable bool dirty_ = true;
     mutable bool inverseDirty_ = true;
+    mutable bool scaleDirty_ = true;
     mutable WorldPose world_;
+    mutable Vec3 worldScale_{1, 1, 1};
     mutable Mat4 inverse_{1.0f};  // local <- world, made on demand
 };
 

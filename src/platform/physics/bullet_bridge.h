@@ -1,7 +1,8 @@
 // The physics module's inside: the Bullet objects behind Rigidbody, Collider,
 // HingeJoint, RaycastVehicle and PhysicsWorld, and the conversions between Bullet's
-// math and ours. Only the physics module's own .cpp files include this header, so no
-// Bullet type reaches the rest of the game.
+// math and ours. Only the physics module's own .cpp files include this header (and the
+// physics benchmark, which steps the same Bullet world bare beside ours), so no Bullet
+// type reaches the rest of the game.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -161,8 +162,11 @@ struct Collider::Impl {
     std::uint64_t builtMeshVersion = 0;
     bool builtConvex = true;
     Handle<MeshFilter> meshFilter;
-    Mat4 chain{1.0f};  // pose relative to its body's object (compound parts)
     btTransform offset = btTransform::getIdentity();  // in the body's frame
+    // What `offset` was worked out from, so a step where none of it changed skips that.
+    unsigned offsetStamp = 0;            // the local versions between it and its body
+    std::uint64_t offsetAt = ~std::uint64_t(0);  // the world's structure version then
+    Vec3 offsetScale{0}, offsetCenter{0};        // the body's world scale, the centre
     Vec3 seenPosition{0};                             // world pose last given to the lone object
     Quat seenRotation{1, 0, 0, 0};
     bool poseKnown = false;
@@ -184,6 +188,11 @@ struct HingeJoint::Impl {
     std::unique_ptr<btHingeConstraint> constraint;
     Rigidbody::Impl* bodyA = nullptr;  // valid while the constraint exists
     Rigidbody::Impl* bodyB = nullptr;
+    // Its object's body and the connected one, as last looked up (the lookup is made
+    // again when the world's structure or the connection changes).
+    Rigidbody::Impl* own = nullptr;
+    Rigidbody::Impl* other = nullptr;
+    std::uint64_t bodiesAt = ~std::uint64_t(0);
     bool rebuild = true;
     bool limitsDirty = true;
     float strength = SIMD_INFINITY;   // the weaker of break force and torque, N
@@ -299,6 +308,7 @@ struct PhysicsWorld::Impl {
     void deliver();
     void deliverOne(const Report& r);
 
+    const btTransform& offsetOf(Collider::Impl& c, const GameObject& bodyObject);
     bool refreshLayerMasks();
     bool refreshUsedLayers();  // true when a layer came into use
     void joinLayers(SimObject& sim, const std::vector<Collider::Impl*>& parts) const;
@@ -318,6 +328,15 @@ struct PhysicsWorld::Impl {
     std::vector<Collider::Impl*> colliders;
     std::vector<HingeJoint::Impl*> joints;
     std::vector<RaycastVehicle::Impl*> vehicles;
+    // What a step has to look at, made again by every reassign (which runs before the
+    // next step whenever any of these could change): bodies that are live or still in
+    // the simulation (parents first), colliders that take part, joints whose body is
+    // live or that still hold a constraint. A scene's inactive levels and cars cost
+    // nothing per step.
+    std::vector<Rigidbody::Impl*> stepBodies;
+    std::vector<Collider::Impl*> stepColliders;
+    std::vector<Collider::Impl*> stepAlone;  // those of them standing alone
+    std::vector<HingeJoint::Impl*> stepJoints;
     std::array<std::uint32_t, 32> masks{};  // per layer, the layers it collides with
     std::uint32_t usedLayers = 1;           // layers any collider was on so far
     std::uint64_t seenStructure = ~std::uint64_t(0);

@@ -192,7 +192,7 @@ void PhysicsWorld::Impl::finishContacts() {
 }
 
 void PhysicsWorld::Impl::gatherJointBreaks() {
-    for (HingeJoint::Impl* j : joints) {
+    for (HingeJoint::Impl* j : stepJoints) {  // every joint that holds a constraint
         if (!j->constraint || j->constraint->isEnabled()) continue;
         // Bullet switches a joint off when one of its rows needed more than the
         // threshold; the impulse it keeps is the last row's, so never below the limit.

@@ -1,7 +1,10 @@
 // Bringing the simulation in line with the scene before each step (who owns which
 // collider, what is enabled, moved, rescaled or on another layer), applying drag and
 // pushes, and writing the poses back afterwards. The steady state (nothing added,
-// nothing moved by the game) touches each body once and allocates nothing.
+// nothing moved by the game) touches each body once and allocates nothing: poses are
+// read from the transforms' caches, a collider's place in its body is worked out again
+// only when a local pose between them changed, and who a joint holds only when the
+// world's structure did.
 #include <algorithm>
 #include <cmath>
 
@@ -41,19 +44,40 @@ bool isIdentity(const btTransform& t) {
     return t.getOrigin().isZero() && t.getBasis() == btMatrix3x3::getIdentity();
 }
 
+// Grows with every change of a local pose between a collider's object (included) and
+// its body's object (not included): while the objects between them stay the same, an
+// unchanged stamp means an unchanged place in the body.
+unsigned chainStamp(const GameObject& o, const GameObject& bodyObject) {
+    unsigned stamp = 0;
+    for (const GameObject* p = &o; p && p != &bodyObject; p = p->parent()) {
+        stamp += p->transform().localVersion();
+    }
+    return stamp;
+}
+
 }  // namespace
+
+const btTransform& PhysicsWorld::Impl::offsetOf(Collider::Impl& c, const GameObject& bodyObject) {
+    unsigned stamp = chainStamp(c.owner.gameObject(), bodyObject);
+    Vec3 scale = bodyObject.transform().lossyScale();
+    Vec3 center = c.owner.center();
+    if (stamp != c.offsetStamp || c.offsetAt != seenStructure || scale != c.offsetScale ||
+        center != c.offsetCenter) {
+        c.offset = partOffset(c, bodyObject);
+        c.offsetStamp = stamp;
+        c.offsetAt = seenStructure;
+        c.offsetScale = scale;
+        c.offsetCenter = center;
+    }
+    return c.offset;
+}
 
 // Only the rows of layers that colliders use: the rest cannot change a pair.
 bool PhysicsWorld::Impl::refreshLayerMasks() {
     std::array<std::uint32_t, 32> next = masks;
     const LayerTable& table = world.layers();
     for (int a = 0; a < LayerTable::kCount; ++a) {
-        if (!((usedLayers >> a) & 1u)) continue;
-        std::uint32_t m = 0;
-        for (int b = 0; b < LayerTable::kCount; ++b) {
-            if (table.collides(a, b)) m |= 1u << b;
-        }
-        next[static_cast<std::size_t>(a)] = m;
+        if ((usedLayers >> a) & 1u) next[static_cast<std::size_t>(a)] = table.collisionMask(a);
     }
     if (next == masks) return false;
     masks = next;
@@ -75,17 +99,17 @@ void PhysicsWorld::Impl::joinLayers(SimObject& sim,
 void PhysicsWorld::Impl::sync() {
     refreshLayerMasks();
     if (membershipDirty || world.structureVersion() != seenStructure) reassign();
-    for (Collider::Impl* c : colliders) syncColliderState(*c);
+    for (Collider::Impl* c : stepColliders) syncColliderState(*c);
     if (refreshUsedLayers()) refreshLayerMasks();
-    for (Rigidbody::Impl* b : bodies) syncBody(*b);
-    for (Collider::Impl* c : colliders) syncAlone(*c);
-    for (HingeJoint::Impl* j : joints) syncJoint(*j);
+    for (Rigidbody::Impl* b : stepBodies) syncBody(*b);
+    for (Collider::Impl* c : stepAlone) syncAlone(*c);
+    for (HingeJoint::Impl* j : stepJoints) syncJoint(*j);
     for (RaycastVehicle::Impl* v : vehicles) syncVehicle(*v);
 }
 
 bool PhysicsWorld::Impl::refreshUsedLayers() {
     std::uint32_t used = 0;
-    for (const Collider::Impl* c : colliders) {
+    for (const Collider::Impl* c : stepColliders) {
         if (c->place != Collider::Impl::Place::Out) used |= 1u << c->layer;
     }
     std::uint32_t fresh = used & ~usedLayers;
@@ -137,6 +161,26 @@ void PhysicsWorld::Impl::reassign() {
     std::stable_sort(
         bodies.begin(), bodies.end(),
         [](const Rigidbody::Impl* a, const Rigidbody::Impl* b) { return a->depth < b->depth; });
+
+    stepBodies.clear();
+    for (Rigidbody::Impl* b : bodies) {
+        if (b->live || b->inWorld) stepBodies.push_back(b);
+    }
+    stepColliders.clear();
+    stepAlone.clear();
+    for (Collider::Impl* c : colliders) {
+        if (c->place != Place::Out) stepColliders.push_back(c);
+        if (c->place == Place::Alone) stepAlone.push_back(c);
+    }
+    stepJoints.clear();
+    for (HingeJoint::Impl* j : joints) {
+        Rigidbody* own = j->owner.gameObject().getComponent<Rigidbody>();
+        Rigidbody* other = j->owner.connectedBody();
+        j->own = own ? own->impl() : nullptr;
+        j->other = other && other != own ? other->impl() : nullptr;
+        j->bodiesAt = seenStructure;
+        if ((j->own && j->own->live) || j->constraint) stepJoints.push_back(j);
+    }
 }
 
 // Layer, scale and mesh changes of one collider; part offsets that the game moved.
@@ -169,9 +213,9 @@ void PhysicsWorld::Impl::syncColliderState(Collider::Impl& c) {
     }
     if (c.place == Place::InBody && c.body->compound && &o != &c.body->owner.gameObject() &&
         !c.body->shapeDirty) {
-        btTransform offset = partOffset(c, c.body->owner.gameObject());
-        if (!(offset == c.offset)) {
-            c.offset = offset;
+        btTransform before = c.offset;
+        const btTransform& offset = offsetOf(c, c.body->owner.gameObject());
+        if (!(offset == before)) {
             auto it = std::find(c.body->parts.begin(), c.body->parts.end(), &c);
             if (it != c.body->parts.end()) {
                 c.body->compound->updateChildTransform(static_cast<int>(it - c.body->parts.begin()),
@@ -187,7 +231,7 @@ void PhysicsWorld::Impl::rebuildBodyShape(Rigidbody::Impl& b) {
     for (Collider::Impl* c : b.colliders) {
         if (c->shapeDirty) c->buildShape();
         if (!c->shape) continue;
-        c->offset = partOffset(*c, bodyObject);
+        offsetOf(*c, bodyObject);
         b.parts.push_back(c);
     }
     btCollisionShape* shape = b.body->getCollisionShape();  // the empty shape after unbuild
@@ -266,7 +310,7 @@ void PhysicsWorld::Impl::syncAlone(Collider::Impl& c) {
     }
     btTransform pose;
     if (c.body) {
-        pose = c.body->body->getWorldTransform() * partOffset(c, c.body->owner.gameObject());
+        pose = c.body->body->getWorldTransform() * offsetOf(c, c.body->owner.gameObject());
     } else {
         Transform& t = c.owner.transform();
         Vec3 p = t.position();
@@ -303,10 +347,15 @@ void PhysicsWorld::Impl::syncAlone(Collider::Impl& c) {
 
 void PhysicsWorld::Impl::syncJoint(HingeJoint::Impl& j) {
     HingeJoint& h = j.owner;
-    Rigidbody* own = h.gameObject().getComponent<Rigidbody>();
-    Rigidbody* other = h.connectedBody();
-    Rigidbody::Impl* a = own ? own->impl() : nullptr;
-    Rigidbody::Impl* b = other && other != own ? other->impl() : nullptr;
+    if (j.bodiesAt != seenStructure || j.rebuild) {
+        Rigidbody* own = h.gameObject().getComponent<Rigidbody>();
+        Rigidbody* other = h.connectedBody();
+        j.own = own ? own->impl() : nullptr;
+        j.other = other && other != own ? other->impl() : nullptr;
+        j.bodiesAt = seenStructure;
+    }
+    Rigidbody::Impl* a = j.own;
+    Rigidbody::Impl* b = j.other;
     bool ready = !h.broken() && h.isActiveAndEnabled() && a && a->inWorld && (!b || b->inWorld);
     if (j.constraint && (!ready || j.rebuild || a != j.bodyA || b != j.bodyB))
         j.destroyConstraint();
@@ -330,7 +379,7 @@ void PhysicsWorld::Impl::syncVehicle(RaycastVehicle::Impl& v) {
 }
 
 void PhysicsWorld::Impl::beforeStep() {
-    for (Rigidbody::Impl* b : bodies) {
+    for (Rigidbody::Impl* b : stepBodies) {
         bool pushed =
             b->pendingDv != Vec3(0) || b->pendingDw != Vec3(0) || b->pendingAngImpulse != Vec3(0);
         if (!b->inWorld || b->kinematic()) {
@@ -361,7 +410,7 @@ void PhysicsWorld::Impl::beforeStep() {
 
 void PhysicsWorld::Impl::writeBack() {
     // Parents first: a child body's local pose is worked out against its parent's new one.
-    for (Rigidbody::Impl* b : bodies) {
+    for (Rigidbody::Impl* b : stepBodies) {
         b->wrote = false;
         if (!b->inWorld || b->kinematic()) continue;
         // A resting body under a moving one (a wheel that came off, still parented to

@@ -163,6 +163,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
     }
     b.removeFromWorld();
     eraseOne(bodies, &b);
+    eraseOne(stepBodies, &b);
     membershipDirty = true;
 }
 
@@ -175,6 +176,8 @@ void PhysicsWorld::Impl::removeCollider(Collider::Impl& c) {
     colliderLeaving(c, false);
     c.leave();
     eraseOne(colliders, &c);
+    eraseOne(stepColliders, &c);
+    eraseOne(stepAlone, &c);
     membershipDirty = true;
 }
 
@@ -185,6 +188,7 @@ void PhysicsWorld::Impl::addJoint(HingeJoint::Impl& j) {
 void PhysicsWorld::Impl::removeJoint(HingeJoint::Impl& j) {
     j.destroyConstraint();
     eraseOne(joints, &j);
+    eraseOne(stepJoints, &j);
 }
 
 void PhysicsWorld::Impl::addVehicle(RaycastVehicle::Impl& v) {

@@ -6,6 +6,7 @@
 #include "platform/app/log.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
+#include "platform/scene/scene_cache.h"
 
 namespace velmar {
 
@@ -35,17 +36,12 @@ SceneManager* SceneManager::current() {
     return gCurrent;
 }
 
-SceneManager::ParseResult SceneManager::parseFile(const std::filesystem::path& file,
-                                                  PrefabLoader prefabs) {
+SceneManager::ParseResult SceneManager::parse(const std::filesystem::path& file,
+                                              const std::filesystem::path& prefabDir,
+                                              const LayerTable& layers) {
     ParseResult result;
     try {
-        std::string text;
-        if (auto error = readContentFile(file, text)) {
-            result.error = *error;
-            return result;
-        }
-        result.scene =
-            std::make_shared<const ParsedScene>(parseScene(text, file.string(), prefabs));
+        result.scene = SceneCache::process().scene(file, prefabDir, layers);
     } catch (const std::exception& e) {
         result.error = e.what();
     } catch (...) {
@@ -66,8 +62,7 @@ std::string SceneManager::unknownSceneMessage(std::string_view name) const {
 std::optional<std::string> SceneManager::loadFirst(std::string_view name) {
     if (!registry_.has(name)) return unknownSceneMessage(name);
     std::string n(name);
-    ParseResult parsed =
-        parseFile(registry_.scenePath(n), PrefabLoader::fromContent(registry_, world_.layers()));
+    ParseResult parsed = parse(registry_.scenePath(n), registry_.prefabDir(), world_.layers());
     if (!parsed.scene) return parsed.error;
     return replace(n, *parsed.scene);
 }
@@ -78,8 +73,7 @@ bool SceneManager::loadNow(std::string_view name) {
         return false;
     }
     std::string n(name);
-    ParseResult parsed =
-        parseFile(registry_.scenePath(n), PrefabLoader::fromContent(registry_, world_.layers()));
+    ParseResult parsed = parse(registry_.scenePath(n), registry_.prefabDir(), world_.layers());
     if (!parsed.scene) {
         log::error("cannot load scene '" + n + "': " + parsed.error + staying());
         return false;
@@ -101,16 +95,16 @@ bool SceneManager::loadInBackground(std::string_view name) {
     request.background = true;
     // Everything the worker needs is copied now: it touches neither the World nor this.
     std::filesystem::path file = registry_.scenePath(request.name);
-    PrefabLoader prefabs = PrefabLoader::fromContent(registry_, world_.layers());
-    request.pending = std::async(std::launch::async, [file, prefabs = std::move(prefabs),
-                                                      gate = gate_, n = request.name]() mutable {
+    std::filesystem::path prefabDir = registry_.prefabDir();
+    request.pending = std::async(std::launch::async, [file, prefabDir, layers = world_.layers(),
+                                                      gate = gate_, n = request.name]() {
         if (gate) {
             try {
                 gate(n);
             } catch (...) {
             }
         }
-        return parseFile(file, std::move(prefabs));
+        return parse(file, prefabDir, layers);
     });
     queue_.push_back(std::move(request));
     return true;
@@ -155,6 +149,7 @@ std::optional<std::string> SceneManager::replace(const std::string& name,
     for (GameObject* root : world_.roots()) {
         if (!root->isPersistent()) doomed.emplace_back(root);
     }
+    prefabs_.clear();  // checked against their files again for the new scene
     {
         // One build scope around the new scene and the old one's teardown: the new
         // scene's awake/onEnable wait for its end, after the old scene is gone.
@@ -184,14 +179,11 @@ GameObject* SceneManager::instantiatePrefab(std::string_view prefabName, GameObj
     };
     if (auto bad = checkContentName(name))
         return fail("expected a prefab name inside the prefabs folder, not " + *bad);
-    auto it = prefabCache_.find(name);
-    if (it == prefabCache_.end()) {
-        std::filesystem::path file = registry_.prefabPath(name);
-        std::string text;
-        if (auto error = readContentFile(file, text)) return fail(*error);
+    auto it = prefabs_.find(name);
+    if (it == prefabs_.end()) {
         try {
-            PrefabLoader loader = PrefabLoader::fromContent(registry_, world_.layers());
-            it = prefabCache_.emplace(name, parsePrefab(text, file.string(), loader)).first;
+            auto parsed = SceneCache::process().prefab(name, registry_.prefabDir(), world_.layers());
+            it = prefabs_.emplace(name, std::move(parsed)).first;
         } catch (const std::exception& e) {
             return fail(e.what());
         }

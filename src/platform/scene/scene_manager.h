@@ -21,7 +21,9 @@
 // sceneLoaded is raised; start follows before the first update at the next frame.
 //
 // Main thread only, except the parse of a background load (which touches no World and
-// only reads the component registry: register every type before loading).
+// only reads the component registry: register every type before loading). Parses are
+// kept for the process (scene_cache.h): loading a scene again whose files did not
+// change builds from the parse of the first load.
 #pragma once
 
 #include <deque>
@@ -61,8 +63,9 @@ public:
     Event<const std::string&> sceneLoaded;            // after a scene replaced the old one
 
     // A prefab built at run time under `parent` (a root when null), awake before it
-    // returns; null with an error line when the prefab is missing or malformed. Each
-    // prefab file is read and parsed once per manager.
+    // returns; null with an error line when the prefab is missing or malformed. Prefabs
+    // come from the process's SceneCache, checked against their files once per scene
+    // loaded (later instances in the same scene build from that parse at once).
     GameObject* instantiatePrefab(std::string_view prefabName, GameObject* parent = nullptr);
 
     World& world() const { return world_; }
@@ -92,7 +95,10 @@ private:
         std::optional<ParseResult> ready;
     };
 
-    static ParseResult parseFile(const std::filesystem::path& file, PrefabLoader prefabs);
+    // Scenes come from the process's SceneCache: parsed once, parsed again only when
+    // one of their files changed on disk.
+    static ParseResult parse(const std::filesystem::path& file,
+                             const std::filesystem::path& prefabDir, const LayerTable& layers);
     std::string unknownSceneMessage(std::string_view name) const;
     std::string staying() const;
     void onSceneSwitch();
@@ -106,7 +112,7 @@ private:
     std::deque<Request> queue_;
     std::function<void(const std::string&)> gate_;
     bool waitForBackground_ = false;
-    std::map<std::string, std::shared_ptr<const ParsedPrefab>, std::less<>> prefabCache_;
+    std::map<std::string, std::shared_ptr<const ParsedPrefab>, std::less<>> prefabs_;  // this scene's
 };
 
 }  // namespace velmar
