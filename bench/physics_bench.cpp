@@ -7,8 +7,9 @@
 //         the Bullet step, poses written back to the transforms, wheel states, contact,
 //         trigger and joint reports;
 //   bare  what a program on bare Bullet must do for the same simulation: the same drag,
-//         the triggers that ride on bodies moved along, the Bullet step, broken joints
-//         taken out.
+//         the triggers that ride on bodies moved along, the step cut into the same
+//         substeps (as many as the fastest body needs, with brakes and joint strengths
+//         for the substep's length), broken joints taken out.
 // Each step of the stretch (the last second of the run-up, the impact, the wreck) runs
 // once in each world, in turns, each timed on its own. The game's behaviours are
 // switched off at the start of the stretch in both worlds (the car coasts on into the
@@ -83,15 +84,13 @@ public:
     explicit Bare(PhysicsWorld::Impl& w) : w_(w) {
         for (Collider::Impl* c : w_.colliders) {
             if (c->place != Collider::Impl::Place::Alone || !c->body || !c->inWorld) continue;
-            const btTransform& body = c->body->body->getWorldTransform();
-            riders_.push_back(
-                {c->object.get(), c->body->body.get(), body.inverse() * c->object->getWorldTransform()});
+            riders_.push_back({c->object.get(), c->body->body.get(), c->offset});  // in the body
         }
         for (Rigidbody::Impl* b : w_.bodies) {
-            if (b->inWorld && !b->kinematic()) bodies_.push_back(b);
+            if (b->inWorld) bodies_.push_back(b);
         }
         for (HingeJoint::Impl* j : w_.joints) {
-            if (j->constraint) joints_.push_back(j->constraint.get());
+            if (j->constraint) joints_.push_back(j);
         }
     }
 
@@ -101,7 +100,7 @@ public:
             w_.dynamics.updateSingleAabb(r.object);
         }
         for (Rigidbody::Impl* b : bodies_) {
-            if (!b->body->isActive()) continue;
+            if (b->kinematic() || !b->body->isActive()) continue;
             btRigidBody& body = *b->body;
             float drag = b->owner.drag(), angularDrag = b->owner.angularDrag();
             btVector3 v = body.getLinearVelocity(), a = body.getAngularVelocity();
@@ -110,11 +109,23 @@ public:
             body.setLinearVelocity(v);
             body.setAngularVelocity(a);
         }
-        w_.dynamics.stepSimulation(kStep, 0, kStep);
-        for (btTypedConstraint*& joint : joints_) {  // a broken joint leaves the world
-            if (!joint || joint->isEnabled()) continue;
-            w_.dynamics.removeConstraint(joint);
-            joint = nullptr;
+        float fastest = 0;  // with the drag taken off
+        for (Rigidbody::Impl* b : bodies_) fastest = std::max(fastest, b->travel());
+        const int substeps =
+            std::clamp(static_cast<int>(std::ceil(fastest / kMaxSubstepTravel - 1e-4f)), 1,
+                       kMaxSubsteps);
+        const float dt = kStep / static_cast<float>(substeps);
+        for (int i = 0; i < substeps; ++i) {
+            for (RaycastVehicle::Impl* v : w_.vehicles) v->applyBrakes(dt);
+            for (HingeJoint::Impl* j : joints_) {
+                if (j->constraint && j->stepLength != dt) j->setStepLength(dt);
+            }
+            w_.dynamics.stepSimulation(dt, 0, dt);
+        }
+        for (HingeJoint::Impl*& j : joints_) {  // a broken joint leaves the world
+            if (!j || !j->constraint || j->constraint->isEnabled()) continue;
+            w_.dynamics.removeConstraint(j->constraint.get());
+            j = nullptr;
         }
     }
 
@@ -126,12 +137,13 @@ private:
     };
     PhysicsWorld::Impl& w_;
     std::vector<Rider> riders_;
-    std::vector<Rigidbody::Impl*> bodies_;  // the dynamic ones in the simulation
-    std::vector<btTypedConstraint*> joints_;
+    std::vector<Rigidbody::Impl*> bodies_;  // those in the simulation
+    std::vector<HingeJoint::Impl*> joints_;  // those holding a constraint
 };
 
 // The largest distance between the two worlds' bodies; fails when they disagree.
-float poseGap(const PhysicsWorld::Impl& ours, const PhysicsWorld::Impl& bare, int& moving) {
+float poseGap(const PhysicsWorld::Impl& ours, const PhysicsWorld::Impl& bare, int step,
+              int& moving) {
     if (ours.bodies.size() != bare.bodies.size()) bench::fail("the two worlds hold different bodies");
     float gap = 0;
     moving = 0;
@@ -143,9 +155,9 @@ float poseGap(const PhysicsWorld::Impl& ours, const PhysicsWorld::Impl& bare, in
         btScalar d = (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length();
         btScalar turn = 1 - std::abs(a.getOrientation().dot(b.getOrientation()));
         if (!(d <= kSamePlace) || !(turn <= kSameTurn)) {
-            bench::fail("the two worlds did different work: body " + std::to_string(i) + " of " +
-                        ours.bodies[i]->owner.gameObject().path() + " is " + std::to_string(d) +
-                        " m apart");
+            bench::fail("the two worlds did different work: after step " + std::to_string(step) +
+                        " the body of " + ours.bodies[i]->owner.gameObject().path() + " is " +
+                        std::to_string(d) + " m apart");
         }
         gap = std::max(gap, static_cast<float>(d));
         moving += a.getLinearVelocity().length() > 0.05f;
@@ -196,9 +208,11 @@ void BM_LevelStep(benchmark::State& state) {
                 }
             }
             ++steps;
+            // Checked after every step (untimed), so a failure names where they parted.
+            gap = std::max(gap, poseGap(ours.impl(), PhysicsWorld::of(bareRun.world()).impl(), i,
+                                        moving));
         }
         state.SetIterationTime(iteration);
-        gap = poseGap(ours.impl(), PhysicsWorld::of(bareRun.world()).impl(), moving);
     }
     double n = static_cast<double>(steps);
     state.counters["ours_us"] = oursSeconds / n * 1e6;

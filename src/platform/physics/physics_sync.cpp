@@ -220,6 +220,8 @@ void PhysicsWorld::Impl::syncColliderState(Collider::Impl& c) {
             if (it != c.body->parts.end()) {
                 c.body->compound->updateChildTransform(static_cast<int>(it - c.body->parts.begin()),
                                                        offset);
+                // A resting body's bounds are not refreshed by the step.
+                if (c.body->inWorld) dynamics.updateSingleAabb(c.body->body.get());
             }
         }
     }

@@ -69,7 +69,7 @@ bool childPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
 // with, which is what they push with.
 void kinematicSpeeds(btDynamicsWorld* dynamics, btScalar) {
     auto* w = static_cast<PhysicsWorld::Impl*>(dynamics->getWorldUserInfo());
-    for (Rigidbody::Impl* b : w->bodies) {
+    for (Rigidbody::Impl* b : w->stepBodies) {
         if (!b->kinMoving) continue;
         b->body->setLinearVelocity(b->kinLinear);
         b->body->setAngularVelocity(b->kinAngular);
@@ -121,6 +121,9 @@ PhysicsWorld::Impl::Impl(World& w, PhysicsWorld& o) : world(w), owner(o) {
     // a contact hands no body energy it did not have, however deep it started.
     dynamics.getSolverInfo().m_splitImpulse = 1;
     dynamics.getSolverInfo().m_splitImpulsePenetrationThreshold = SIMD_INFINITY;
+    // Bullet refreshes the bounds of moving bodies only: scenery and resting bodies keep
+    // theirs until the sync moves them, and it updates them itself when it does.
+    dynamics.setForceUpdateAllAabbs(false);
     gCompoundChildShapePairCallback = childPairAllowed;
     gCompoundCompoundChildShapePairCallback = childPairAllowed;
 }
@@ -273,7 +276,7 @@ void PhysicsWorld::step() {
         w.dynamics.stepSimulation(dt, 0, dt);
         w.gatherTouches();
     }
-    for (Rigidbody::Impl* b : w.bodies) b->finishKinematic();
+    for (Rigidbody::Impl* b : w.stepBodies) b->finishKinematic();
     w.writeBack();
     for (RaycastVehicle::Impl* v : w.vehicles) v->updateWheels();
     w.finishContacts();
@@ -284,7 +287,7 @@ void PhysicsWorld::step() {
 
 int PhysicsWorld::Impl::substepCount() const {
     float fastest = 0;
-    for (const Rigidbody::Impl* b : bodies) fastest = std::max(fastest, b->travel());
+    for (const Rigidbody::Impl* b : stepBodies) fastest = std::max(fastest, b->travel());
     int n = static_cast<int>(std::ceil(fastest / kMaxSubstepTravel - 1e-4f));
     return std::clamp(n, 1, kMaxSubsteps);
 }
@@ -294,7 +297,7 @@ int PhysicsWorld::Impl::substepCount() const {
 void PhysicsWorld::Impl::beforeSubstep(int index, int count) {
     const float dt = kStep / static_cast<float>(count);
     const float fraction = static_cast<float>(index) / static_cast<float>(count);
-    for (Rigidbody::Impl* b : bodies) {
+    for (Rigidbody::Impl* b : stepBodies) {
         if (!b->inWorld) continue;
         if (b->kinematic()) {
             b->placeKinematic(fraction);
@@ -304,7 +307,7 @@ void PhysicsWorld::Impl::beforeSubstep(int index, int count) {
         }
     }
     for (RaycastVehicle::Impl* v : vehicles) v->applyBrakes(dt);
-    for (HingeJoint::Impl* j : joints) {
+    for (HingeJoint::Impl* j : stepJoints) {  // the others hold no constraint
         if (j->stepLength != dt) j->setStepLength(dt);
     }
 }
