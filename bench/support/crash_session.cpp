@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ads/ads_components.h"
 #include "crash/crash_components.h"
+#include "garage/garage_components.h"
 #include "platform/app/random.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
@@ -36,6 +38,8 @@ const SceneRegistry& content() {
         registerPlatformComponents(ComponentRegistry::global());
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
         VelmarGame::registerScreenComponents(ComponentRegistry::global());
+        VelmarGame::registerGarageComponents(ComponentRegistry::global());
+        VelmarPkg::registerAdsComponents(ComponentRegistry::global());
         auto r = std::make_unique<SceneRegistry>(dir);
         if (auto err = r->load()) fail(*err);
         return r;

@@ -1,5 +1,5 @@
 // The crash scene as the headless program plays it, for the benchmarks: the content and
-// every component type (platform, crash mode, screens) loaded once per process, then a
+// every component type of the program loaded once per process, then a
 // World with "Gameplay" loaded for a level and the first car, its route (the level's
 // win or crash script from the crash-level tests) played into it at the loop times the
 // program would, the store and the trace left out.
