@@ -433,10 +433,13 @@ TEST(GarageLeaving, DriveOpensCrashModesLevelSelectionWhicheverModeWasPickedAndE
         w.untilReal(w.now() + 0.25);
         EXPECT_EQ(w.scene(), "LevelSelection");
         EXPECT_EQ(GlobalValues::selectedCar, 1);
-        EXPECT_FALSE(velmar::services().quitRequested());
-        g.manager->Exit();
-        EXPECT_TRUE(velmar::services().quitRequested());
     }
+    GarageWorld w;
+    Garage g = openGarage(w);
+    w.frames(1);
+    EXPECT_FALSE(velmar::services().quitRequested());
+    g.manager->Exit();
+    EXPECT_TRUE(velmar::services().quitRequested());
 }
 
 }  // namespace
