@@ -4,6 +4,7 @@
 #include "crash/game_manager.h"
 #include "crash/level_props_components.h"
 #include "crash/player.h"
+#include "crash/speedometer.h"
 #include "platform/core/component_registry.h"
 
 namespace VelmarGame {
@@ -13,6 +14,7 @@ void registerCrashComponents(velmar::ComponentRegistry& registry) {
     registry.add<GameManager>("GameManager");
     registry.add<Player>("Player");
     registry.add<CarPart>("CarPart");
+    registry.add<Speedometer>("Speedometer");
 }
 
 }  // namespace VelmarGame

@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/motion_blur.h"
 #include "platform/render/particle_effect.h"
@@ -69,11 +70,15 @@ void GameManager::reflect(velmar::TypeBuilder<GameManager>& t) {
     t.field("brokenMirrorImg", &GameManager::brokenMirrorImg);
     t.field("changeCarPanel", &GameManager::changeCarPanel);
     t.field("gameLvls", &GameManager::gameLvls);
+    t.field("pausePanel", &GameManager::pausePanel);
+    t.field("pauseBtn", &GameManager::pauseBtn);
     t.control("HandleNos", &GameManager::HandleNos);
     t.control("HandleDrag", &GameManager::HandleDrag);
     t.control("SwitchScene", &GameManager::SwitchScene);
     t.control("HandleTimescale", &GameManager::HandleTimescale);
     t.control("ChangeCar", &GameManager::ChangeCar);
+    t.control("Pause", &GameManager::Pause);
+    t.control("Resume", &GameManager::Resume);
 }
 
 // ---- set-up ---------------------------------------------------------------------------
@@ -172,6 +177,8 @@ void GameManager::SendLevelStart() {
 // ---- nitro --------------------------------------------------------------------------
 
 void GameManager::HandleNos(bool isNos) {
+    // Paused, nitro would set the car's speed where nothing moves; letting go still counts.
+    if (isPaused && isNos) return;
     velmar::Image* meter = nosBtnOutline.get();
     bool empty = !meter || meter->fillAmount() <= 0;
     if (isGameFinish || empty) {
@@ -191,6 +198,10 @@ void GameManager::HandleNos(bool isNos) {
 
 void GameManager::update() {
     if (isApplyingNos) DrainNos();
+    if (velmar::input().focusLost()) Pause();
+    // Greyed out, and deaf to its keys, while it could not pause: the objective panel
+    // that holds the level answers the pad's Start too.
+    if (velmar::Button* b = pauseBtn.get()) b->setInteractable(CanPause());
 }
 
 void GameManager::DrainNos() {
@@ -230,6 +241,32 @@ void GameManager::StartGame() {
     if (isGameFinish) return;
     HandleCinematic(false);
     if (velmar::Canvas* c = driveCanvas.get()) c->setEnabled(true);
+}
+
+// ---- pause ----------------------------------------------------------------------------
+
+// Only while the level is in play, and not while something else holds it (the objective
+// panel at time scale 0): resuming must give back the time scale it found.
+bool GameManager::CanPause() const {
+    return !isPaused && !isGameFinish && time().timeScale() > 0;
+}
+
+// The driving controls stay as they are: no physics step runs at time scale 0, and the
+// step already due in this frame still drives as the player drove, so the level resumes
+// exactly where it stood. The panel takes the pointer; nitro waits for the resume.
+void GameManager::Pause() {
+    if (!CanPause()) return;
+    isPaused = true;
+    scaleBeforePause_ = time().timeScale();
+    HandleTimescale(0);
+    velmar::setActive(pausePanel, true);
+}
+
+void GameManager::Resume() {
+    if (!isPaused) return;
+    isPaused = false;
+    velmar::setActive(pausePanel, false);
+    HandleTimescale(scaleBeforePause_);
 }
 
 void GameManager::HandleCinematic(bool isCinematic) {

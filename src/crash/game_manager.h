@@ -2,7 +2,9 @@
 // environment and the car the player chose (easing a level the player keeps failing),
 // runs the nitro meter, switches between the cinematic and the driving camera, and
 // plays out the end of an attempt: slow motion, a closing wait, then the result scene
-// after a win or the change-car panel after a loss.
+// after a win or the change-car panel after a loss. While the level is in play (the
+// intro and the drive) the player may pause it: Esc, the pad's Start, the on-screen
+// pause button or the window losing focus hold the game behind the pause panel.
 #pragma once
 
 #include <string>
@@ -70,6 +72,9 @@ public:
     bool isApplyingNos = false;                          // nitro on: the meter drains
     bool isPlayerHit = false;                            // the attempt ended on a hurdle
     Lvls gameLvl;                                        // the active level's record
+    velmar::Handle<velmar::GameObject> pausePanel;       // shown while the game is paused
+    velmar::Handle<velmar::Button> pauseBtn;  // interactable while a pause may begin
+    bool isPaused = false;                    // the pause panel holds the game
 
     // Operations for the scene's controls.
     void HandleNos(bool isNos);         // nitro button pressed (true) or let go (false)
@@ -77,6 +82,8 @@ public:
     void SwitchScene(std::string id);   // loading screen, then scene `id` in the background
     void HandleTimescale(float value);  // the game's time scale
     void ChangeCar();                   // the next car, wrapping to the first
+    void Pause();   // the pause panel over the level, game time held (time scale 0)
+    void Resume();  // the panel away, the time scale as it was
 
     // Operations the car calls.
     void HandleNosEffect(velmar::Transform& collBottleTrans);  // a nitro bottle was collected
@@ -106,6 +113,9 @@ private:
     velmar::Sequence FinalScreen();
     velmar::Sequence SwitchNow(std::string id);
     void LoadInBackground(const std::string& scene);
+    bool CanPause() const;
+
+    float scaleBeforePause_ = 1;
 };
 
 }  // namespace VelmarGame

@@ -37,6 +37,8 @@ void LevelSelection::reflect(velmar::TypeBuilder<LevelSelection>& t) {
     t.field("loading", &LevelSelection::loading);
     t.field("lvls", &LevelSelection::lvls);
     t.field("unlockVehiclesBtnObj", &LevelSelection::unlockVehiclesBtnObj);
+    t.field("choiceText", &LevelSelection::choiceText);
+    t.field("choiceCaption", &LevelSelection::choiceCaption);
     t.control("LvlsUnlock", &LevelSelection::LvlsUnlock);
     t.control("UpdateCoins", &LevelSelection::UpdateCoins);
     t.control("SelectLevel", &LevelSelection::SelectLevel);
@@ -83,10 +85,54 @@ void LevelSelection::SetUp() {
             OpenUpTo(SavedInts::get(SavedKeys::totalLvlUnlock(GameModes::Stunt)));
         }
     }
+    ChooseHighestOpen();
     UpdateCoins();
 }
 
-// Buttons are named by their index and start locked.
+// On a new game the default choice (level index 1) is still locked: the screen starts on
+// the furthest level the player has reached instead, so Play always has one to start.
+void LevelSelection::ChooseHighestOpen() {
+    const int level = HighestOpenLevel();
+    if (level < 0) return;
+    GlobalValues::selectedLevel = level;
+    Highlight(level);
+}
+
+bool LevelSelection::IsOpen(int level) const {
+    const velmar::GameObject* holder = lvls.get();
+    if (!holder || level < 0 || static_cast<std::size_t>(level) >= holder->childCount()) {
+        return false;
+    }
+    const velmar::GameObject* lock =
+        holder->child(static_cast<std::size_t>(level))->findChild(kLockName);
+    return !lock || !lock->activeSelf();
+}
+
+int LevelSelection::HighestOpenLevel() const {
+    const velmar::GameObject* holder = lvls.get();
+    for (int i = holder ? static_cast<int>(holder->childCount()) - 1 : -1; i >= 0; --i) {
+        if (IsOpen(i)) return i;
+    }
+    return -1;
+}
+
+void LevelSelection::Highlight(int level) {
+    if (velmar::GameObject* holder = lvls.get()) {
+        for (std::size_t i = 0; i < holder->childCount(); ++i) {
+            velmar::GameObject* mark = holder->child(i)->findChild(kHighlightName);
+            if (mark) mark->setActive(static_cast<int>(i) == level);
+        }
+    }
+    if (velmar::Text* text = choiceText.get()) {
+        std::string caption = choiceCaption;
+        if (auto at = caption.find("{}"); at != std::string::npos) {
+            caption.replace(at, 2, std::to_string(level + 1));
+        }
+        text->setText(caption);
+    }
+}
+
+// Buttons are named by their index and start locked, none of them chosen.
 void LevelSelection::LockAll() {
     velmar::GameObject* holder = lvls.get();
     if (!holder) {
@@ -97,6 +143,7 @@ void LevelSelection::LockAll() {
         velmar::GameObject* button = holder->child(i);
         button->setName(std::to_string(i));
         if (velmar::GameObject* lock = button->findChild(kLockName)) lock->setActive(true);
+        if (velmar::GameObject* mark = button->findChild(kHighlightName)) mark->setActive(false);
     }
 }
 
@@ -135,7 +182,8 @@ void LevelSelection::UpdateCoins() {
 }
 
 // The lock does not enter into it: a locked button is kept from being pressed by the
-// scene. A selection whose name is not a level number leaves the choice as it was.
+// scene (and Play refuses a locked level). A selection whose name is not a level number
+// leaves the choice as it was.
 void LevelSelection::SelectLevel() {
     velmar::GameObject* selected = velmar::eventSystem().currentSelected().get();
     if (!selected) {
@@ -150,13 +198,23 @@ void LevelSelection::SelectLevel() {
         return;
     }
     GlobalValues::selectedLevel = level;
+    Highlight(level);
 }
 
+// A locked level is never started, however it came to be chosen (a press that got past
+// the lock overlay, a choice left from before): the screen goes back to the highest open
+// level and stays.
 void LevelSelection::SwitchScene() {
-    SceneSwitch::showOverlay(loading);
-    if (const char* scene = gameplayScene(GlobalValues::selectedMode)) {
-        startSequence(SwitchNow(scene));
+    const int mode = GlobalValues::selectedMode;
+    const char* scene = gameplayScene(mode);
+    if (scene && !IsOpen(GlobalValues::selectedLevel)) {
+        velmar::log::warn("LevelSelection: level " + std::to_string(GlobalValues::selectedLevel) +
+                          " is locked; Play starts only an open level");
+        ChooseHighestOpen();
+        return;
     }
+    SceneSwitch::showOverlay(loading);
+    if (scene) startSequence(SwitchNow(scene));
 }
 
 void LevelSelection::SwitchScene(std::string str) {

@@ -60,6 +60,7 @@ CrashWorld::CrashWorld(const SceneOptions& options) {
     nosBtn = world.createObject("NosButton", canvasObject)->addComponent<velmar::Button>();
     meter = world.createObject("NosMeter", canvasObject)->addComponent<velmar::Image>();
     meter->setFillAmount(1);
+    pauseBtn = world.createObject("PauseButton", canvasObject)->addComponent<velmar::Button>();
 
     GameObject* sounds = world.createObject("Sounds");
     nosSound = world.createObject("NosSound", sounds)->addComponent<velmar::AudioSource>();
@@ -75,6 +76,8 @@ CrashWorld::CrashWorld(const SceneOptions& options) {
     mirror->setActive(false);
     changeCarPanel = world.createObject("ChangeCarPanel");
     changeCarPanel->setActive(false);
+    pausePanel = world.createObject("PausePanel");
+    pausePanel->setActive(false);
 
     envs = world.createObject("Envs");
     for (int i = 0; i < options.envCount; ++i) {
@@ -108,6 +111,8 @@ CrashWorld::CrashWorld(const SceneOptions& options) {
     gm->crashSoundAS = crashSound;
     for (const auto& c : clips) gm->crashAudioClips.emplace_back(c.get());
     gm->brokenMirrorImg = mirror;
+    gm->pausePanel = pausePanel;
+    gm->pauseBtn = pauseBtn;
     gm->changeCarPanel = changeCarPanel;
     for (const std::string& type : options.levelTypes) gm->gameLvls.push_back({type});
 }

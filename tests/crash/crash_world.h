@@ -80,6 +80,8 @@ public:
     GameObject* loading = nullptr;
     GameObject* mirror = nullptr;
     GameObject* changeCarPanel = nullptr;
+    GameObject* pausePanel = nullptr;
+    velmar::Button* pauseBtn = nullptr;
     std::vector<CarRig> carRigs;
 
     CarRig& car() { return carRigs[static_cast<std::size_t>(GlobalValues::selectedCar)]; }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <thread>
 
 #include "crash/crash_world.h"
 #include "platform/app/log.h"
+#include "platform/input/input.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_registry.h"
 #include "state/global_values.h"
@@ -226,6 +228,88 @@ TEST(GameManagerIntro, CarWithoutShotsNeverStartsTheGame) {
     EXPECT_FALSE(s.driveCanvas->enabled());
     EXPECT_TRUE(s.cinematic->activeSelf());
     EXPECT_FALSE(s.mainCamView->activeSelf());
+}
+
+// ---- pause ----------------------------------------------------------------------------
+
+TEST(GameManagerPause, HoldsTheLevelBehindThePanelAndResumeCarriesOn) {
+    crashMode();
+    CrashWorld s;
+    s.untilReal(4.6);
+    ASSERT_TRUE(s.driveCanvas->enabled());
+    s.car().body->setVelocity({0, 0, 5});
+    s.frames(2);
+
+    s.gm->Pause();
+    s.frames(1);
+    EXPECT_TRUE(s.gm->isPaused);
+    EXPECT_TRUE(s.pausePanel->activeSelf());
+    EXPECT_EQ(s.world.time().timeScale(), 0);
+    EXPECT_FALSE(s.pauseBtn->interactable());
+    s.gm->HandleNos(true);
+    EXPECT_FALSE(s.gm->isApplyingNos) << "no nitro behind the pause panel";
+    EXPECT_FALSE(s.car().nosEffect->activeSelf());
+    EXPECT_TRUE(s.nosBtn->interactable()) << "the meter is still full for later";
+    const Vec3 held = s.car().root->transform().position();
+    const double gameTime = s.world.time().gameTime();
+    s.frames(120);
+    EXPECT_EQ(s.car().root->transform().position(), held);
+    EXPECT_EQ(s.world.time().gameTime(), gameTime);
+
+    s.gm->Resume();
+    s.frames(30);
+    EXPECT_FALSE(s.gm->isPaused);
+    EXPECT_FALSE(s.pausePanel->activeSelf());
+    EXPECT_EQ(s.world.time().timeScale(), 1);
+    EXPECT_TRUE(s.pauseBtn->interactable());
+    EXPECT_GT(s.car().root->transform().position().z, held.z + 2) << "it drives on";
+}
+
+// Losing the window pauses, in the intro too (its shots run on in real time behind
+// the panel); coming back leaves the choice to resume to the player.
+TEST(GameManagerPause, LosingFocusPausesEvenInTheIntro) {
+    crashMode();
+    CrashWorld s;
+    s.untilReal(1);
+    velmar::input().setFocused(false);
+    s.frames(1);
+    ASSERT_TRUE(s.gm->isPaused);
+    EXPECT_EQ(s.world.time().timeScale(), 0);
+    velmar::input().setFocused(true);
+    s.untilReal(5);
+    EXPECT_TRUE(s.gm->isPaused);
+    s.gm->Resume();
+    EXPECT_EQ(s.world.time().timeScale(), 1);
+}
+
+TEST(GameManagerPause, NoPauseOnceTheAttemptEndedOrWhileAnotherPanelHoldsTheLevel) {
+    struct Case {
+        const char* name;
+        std::function<void(CrashWorld&)> before;
+        float scale;  // what the time scale stays at
+    };
+    const Case cases[] = {
+        {"after the end", [](CrashWorld& s) { s.gm->OnPlayerHit(true); }, 0.1f},
+        // The objective panel holds the level at time scale 0 until its button.
+        {"held by the objective panel", [](CrashWorld& s) { s.world.time().setScale(0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        crashMode();
+        CrashWorld s;
+        s.untilReal(4.6);
+        c.before(s);
+        s.frames(1);
+        EXPECT_FALSE(s.pauseBtn->interactable());
+        s.gm->Pause();
+        velmar::input().setFocused(false);
+        s.frames(1);
+        EXPECT_FALSE(s.gm->isPaused);
+        EXPECT_FALSE(s.pausePanel->activeSelf());
+        EXPECT_FLOAT_EQ(s.world.time().timeScale(), c.scale);
+        s.gm->Resume();
+        EXPECT_FLOAT_EQ(s.world.time().timeScale(), c.scale) << "a resume without a pause";
+    }
 }
 
 // ---- the end of an attempt ------------------------------------------------------------

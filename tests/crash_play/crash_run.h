@@ -104,6 +104,18 @@ struct Pose {
     }
 };
 
+// The paths of the cars under the scene's "Cars" holder, by car number.
+inline std::vector<std::string> carPaths(const RunResult& r) {
+    std::vector<std::string> paths;
+    const nlohmann::json* tree = r.tree();
+    if (!tree) return paths;
+    for (const auto& root : (*tree)["objects"]) {
+        if (root.value("name", "") != "Cars") continue;
+        for (const auto& car : root["children"]) paths.push_back(car.value("path", ""));
+    }
+    return paths;
+}
+
 // The active car under the scene's "Cars" holder, where the run left it.
 inline std::optional<Pose> carPose(const RunResult& r) {
     const nlohmann::json* tree = r.tree();

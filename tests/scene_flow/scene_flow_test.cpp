@@ -144,8 +144,9 @@ TEST_F(SceneFlowTest, CrashLoopHandsTheRightStateToEachScreen) {
         std::vector<int> unlockWrites;
     };
     const Case cases[] = {
-        // Mode chosen, easing cleared by the level selection; no level chosen yet.
-        {"LevelSelection", 1, 0, false, false, {}},
+        // Mode chosen, easing cleared by the level selection, which opens on the
+        // furthest open level: level 0 on a new game.
+        {"LevelSelection", 0, 0, false, false, {}},
         // Level 0 won: its closing resets the easing; Next not pressed yet.
         {"Gameover", 0, 0, false, true, {}},
     };

@@ -29,6 +29,17 @@ struct LevelScreen {
     GameObject* buttons = nullptr;
     GameObject* offer = nullptr;
     velmar::Text* coins = nullptr;
+    velmar::Text* choice = nullptr;
+
+    // Indices of the buttons whose highlight is shown.
+    std::vector<int> highlighted() const {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < buttons->childCount(); ++i) {
+            if (buttons->child(i)->findChild("Selected")->activeSelf())
+                out.push_back(static_cast<int>(i));
+        }
+        return out;
+    }
 
     // Indices of the buttons whose lock is off.
     std::vector<int> open() const {
@@ -51,8 +62,10 @@ LevelScreen openScreen(ScreensWorld& s, const Stored& stored = {}) {
     for (int i = 0; i < kButtons; ++i) {
         GameObject* button = s.object("Level Button (" + std::to_string(i) + ")", screen.buttons);
         button->addComponent<velmar::Button>();
+        s.object("Selected", button, i % 2 == 0);
         s.object("Lock", button, i % 3 == 0);
     }
+    screen.choice = s.object("Choice")->addComponent<velmar::Text>();
     screen.offer = s.object("UnlockAllOffer", nullptr, false);
     screen.coins = s.object("Coins")->addComponent<velmar::Text>();
     screen.manager = s.object("LevelSelection")->addComponent<LevelSelection>();
@@ -60,6 +73,7 @@ LevelScreen openScreen(ScreensWorld& s, const Stored& stored = {}) {
     screen.manager->unlockVehiclesBtnObj = screen.offer;
     screen.manager->totalCoinText = screen.coins;
     screen.manager->loading = s.object("Loading", nullptr, false);
+    screen.manager->choiceText = screen.choice;
     return screen;
 }
 
@@ -173,6 +187,62 @@ TEST(LevelSelectionChoice, ThePressedButtonsNameBecomesTheSelectedLevelLockedOrN
         EXPECT_EQ(GlobalValues::selectedLevel, level);
     }
     EXPECT_TRUE(screen.buttons->child(9)->findChild("Lock")->activeSelf()) << "level 9 is locked";
+}
+
+// The screen opens on the furthest level the player may play, shown on its button and
+// in the caption; a mode without levels here leaves the choice alone.
+TEST(LevelSelectionChoice, OpensOnTheHighestOpenLevelHighlighted) {
+    struct Case {
+        const char* what;
+        int mode;
+        Stored stored;
+        int level;  // chosen and highlighted; -1: none
+    };
+    const Case cases[] = {
+        {"crash, new game", GameModes::Crash, {}, 0},
+        {"crash, four levels won", GameModes::Crash, {{"TotalLvlUnlock", 4}}, 4},
+        {"crash, all levels granted", GameModes::Crash, {{"AllLvls", 1}}, 9},
+        {"crash, more won than there are buttons", GameModes::Crash, {{"TotalLvlUnlock", 40}}, 9},
+        {"stunt", GameModes::Stunt, {{"TotalLvlUnlock", 7}, {"TotalLvlUnlock1", 2}}, 2},
+        {"free mode", GameModes::Free, {{"TotalLvlUnlock", 4}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreensWorld s;
+        GlobalValues::selectedMode = c.mode;
+        LevelScreen screen = openScreen(s, c.stored);
+        s.frames(1);
+        if (c.level < 0) {
+            EXPECT_EQ(GlobalValues::selectedLevel, 1) << "the default stays";
+            EXPECT_EQ(screen.highlighted(), std::vector<int>{});
+            continue;
+        }
+        EXPECT_EQ(GlobalValues::selectedLevel, c.level);
+        EXPECT_EQ(screen.highlighted(), std::vector<int>{c.level});
+        EXPECT_EQ(screen.choice->text(), "Level " + std::to_string(c.level + 1) + " selected");
+    }
+}
+
+TEST(LevelSelectionPlay, ALockedChoiceIsNotStartedAndTheHighestOpenLevelIsChosenAgain) {
+    ScreensWorld s;
+    GlobalValues::selectedMode = GameModes::Crash;
+    LevelScreen screen = openScreen(s, {{"TotalLvlUnlock", 2}});
+    s.frames(1);
+    velmar::eventSystem().click(screen.buttons->child(6));  // past the lock, as a script can
+    screen.manager->SelectLevel();
+    ASSERT_EQ(GlobalValues::selectedLevel, 6);
+    EXPECT_EQ(screen.highlighted(), std::vector<int>{6});
+
+    velmar::log::Capture log;
+    screen.manager->SwitchScene();
+    EXPECT_TRUE(log.contains("level 6 is locked")) << log.text();
+    EXPECT_FALSE(screen.manager->loading->activeSelf()) << "no loading screen, no switch";
+    EXPECT_EQ(GlobalValues::selectedLevel, 2);
+    EXPECT_EQ(screen.highlighted(), std::vector<int>{2});
+    EXPECT_EQ(screen.choice->text(), "Level 3 selected");
+
+    screen.manager->SwitchScene();
+    EXPECT_TRUE(screen.manager->loading->activeSelf()) << "an open level plays";
 }
 
 TEST(LevelSelectionChoice, ASelectionThatNamesNoLevelKeepsTheChoice) {

@@ -240,6 +240,21 @@ TEST(SdlInputTest, ControllerAxesAndButtonsFromSeveralPadsFeedOneGamepad) {
     EXPECT_EQ(r.in.gamepadAxis("RightY"), 0);
 }
 
+TEST(SdlInputTest, WindowFocusIsTheInputsFocus) {
+    Rig r;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    r.feed(e);
+    r.frame();
+    EXPECT_FALSE(r.in.focused());
+    EXPECT_TRUE(r.in.focusLost());
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    r.feed(e);
+    r.frame();
+    EXPECT_TRUE(r.in.focused());
+}
+
 TEST(SdlInputTest, NonInputEventsAreNotTaken) {
     Rig r;
     for (Uint32 type :

@@ -110,6 +110,17 @@ bool SdlInput::handle(const SDL_Event& event) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             return handleTouch(event.tfinger);
+        case SDL_WINDOWEVENT:
+            // The keyboard going to another window: the game pauses on it.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                input_.setFocused(false);
+                return true;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                input_.setFocused(true);
+                return true;
+            }
+            return false;
         default:
             return handleController(event);
     }

@@ -9,6 +9,7 @@
 //                Mouse events SDL makes up from touches are dropped: the touches
 //                themselves drive the pointer.
 //   touch        fingers are placed at their normalised position times the drawable size
+//   focus        the window gaining or losing the keyboard
 //   gamepads     a pad plugged in is opened, one pulled out is closed (hot-plug); all pads
 //                feed the one gamepad state of Input: a button is held while any pad
 //                holds it, an axis reads the pad pushed furthest. Stick axes get a dead

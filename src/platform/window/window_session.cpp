@@ -122,7 +122,7 @@ bool WindowSession::handle(const SDL_Event& event) {
             return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
-            return true;
+            break;  // focus changes are the input state's
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_F11) {
                 if (!event.key.repeat) window_->toggleFullscreen();
