@@ -79,6 +79,33 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"https://example.com/\nfake log line", false},
         UrlCase{"https://example.com/\x7f", false}, UrlCase{"https://ex\xc3\xa4mple.com", false}));
 
+// What reaches the opener (a shell script): every character a shell acts on, and every
+// other one a URL may not carry unquoted, percent-encoded; escapes already there stay.
+TEST_F(AppServicesTest, ShellCharactersReachTheOpenerPercentEncoded) {
+    struct Case {
+        const char* url;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"https://velmar.games/privacy", "https://velmar.games/privacy"},
+        {"market://details?id=com.velmar.game", "market://details?id=com.velmar.game"},
+        {"https://a.b/p?x=1#top", "https://a.b/p?x=1#top"},
+        {"https://[::1]:8080/~u/a_b-c.d+e,f@g", "https://[::1]:8080/~u/a_b-c.d+e,f@g"},
+        {"https://a.b/$(id)", "https://a.b/%24%28id%29"},
+        {"https://a.b/`id`", "https://a.b/%60id%60"},
+        {"https://a.b/'q'\"dq\"", "https://a.b/%27q%27%22dq%22"},
+        {"https://a.b/?a=1&b=2;c|d", "https://a.b/?a=1%26b=2%3Bc%7Cd"},
+        {"https://a.b/!*<>\\^{}", "https://a.b/%21%2A%3C%3E%5C%5E%7B%7D"},
+        {"https://a.b/100%25/%zz/%4", "https://a.b/100%25/%25zz/%254"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppServices::openableForm(c.url), c.opened) << c.url;
+        log::Capture capture;
+        EXPECT_TRUE(services().openURL(c.url)) << c.url;
+        EXPECT_EQ(capture.text(), std::string("info: open url: ") + c.opened + "\n");
+    }
+}
+
 TEST_F(AppServicesTest, RefusalSaysWhy) {
     log::Capture capture;
     services().openURL("file:///etc/passwd");
@@ -117,8 +144,8 @@ bool waitForFile(const std::string& path) {
     return false;
 }
 
-// The opener gets the URL as its one argument, untouched by any shell, with stdout on
-// /dev/null (stdout may carry the trace).
+// The opener gets the URL as its one argument, untouched by any shell and with nothing a
+// shell acts on left in it, with stdout on /dev/null (stdout may carry the trace).
 TEST_F(AppServicesTest, StartsOpenerWithUrlAsOneArgument) {
     std::string dir = ::testing::TempDir() + "velmar_opener_XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -135,11 +162,12 @@ TEST_F(AppServicesTest, StartsOpenerWithUrlAsOneArgument) {
     services().setHeadless(false);
     services().setOpenerProgram(script);
     const std::string url = "https://example.com/?a=1&b=$(touch%20x);echo|`id`'\"";
+    const std::string opened = "https://example.com/?a=1%26b=%24%28touch%20x%29%3Becho%7C%60id%60%27%22";
     log::Capture capture;
     EXPECT_TRUE(services().openURL(url));
     ASSERT_TRUE(waitForFile(out)) << capture.text();
-    EXPECT_EQ(readFile(out), "1\n" + url + "\n/dev/null\n");
-    EXPECT_EQ(capture.count("open url: " + url), 1);
+    EXPECT_EQ(readFile(out), "1\n" + opened + "\n/dev/null\n");
+    EXPECT_EQ(capture.count("open url: " + opened), 1);
 
     std::remove(out.c_str());
     std::remove(script.c_str());

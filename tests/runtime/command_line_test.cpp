@@ -75,6 +75,72 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
     }
 }
 
+// Every number is range-checked before use, and the message quotes the value as given.
+TEST(CommandLine, NumbersOutsideTheirRangeAreRefusedWithTheValueAsGiven) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* message;  // the first line of the usage error
+    };
+    const std::string longNumber(309, '9');
+    const std::vector<Case> cases = {
+        {{"--seconds", "nan"},
+         "velmar: --seconds nan: expected seconds of loop time, a number from 0 to 10000000"},
+        {{"--seconds", "inf"},
+         "velmar: --seconds inf: expected seconds of loop time, a number from 0 to 10000000"},
+        {{"--seconds", "1e20"},
+         "velmar: --seconds 1e20: expected seconds of loop time, a number from 0 to 10000000"},
+        {{"--seconds", "1.8e308"},
+         "velmar: --seconds 1.8e308: expected seconds of loop time, a number from 0 to 10000000"},
+        {{"--seconds", "-1"},
+         "velmar: --seconds -1: expected seconds of loop time, a number from 0 to 10000000"},
+        {{"--seconds", "5s"},
+         "velmar: --seconds 5s: expected seconds of loop time, a number from 0 to 10000000"},
+        {{"--seconds", longNumber.c_str()},
+         "velmar: --seconds 99999999999999999999999999999999...: expected seconds of loop time, "
+         "a number from 0 to 10000000"},
+        {{"--frames", "1.5"},
+         "velmar: --frames 1.5: expected a whole number of frames from 0 to 600000000"},
+        {{"--frames", "-3"},
+         "velmar: --frames -3: expected a whole number of frames from 0 to 600000000"},
+        {{"--seed", "-1"},
+         "velmar: --seed -1: expected a whole number from 0 to 18446744073709551615"},
+        {{"--seed", "18446744073709551616"},
+         "velmar: --seed 18446744073709551616: expected a whole number from 0 to "
+         "18446744073709551615"},
+        {{"--seed", "+7"}, "velmar: --seed +7: expected a whole number from 0 to 18446744073709551615"},
+        {{"--memory-mb", "0"},
+         "velmar: --memory-mb 0: expected megabytes, a whole number from 1 to 16777216"},
+        {{"--memory-mb", "99999999999"},
+         "velmar: --memory-mb 99999999999: expected megabytes, a whole number from 1 to 16777216"},
+        {{"--quality", "-1"}, "velmar: --quality -1: expected a quality level, a whole number 0 or more"},
+        {{"--seconds", ""},
+         "velmar: --seconds : expected seconds of loop time, a number from 0 to 10000000"},
+    };
+    for (const Case& c : cases) {
+        auto r = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<CommandLineExit>(r)) << c.args[1];
+        const CommandLineExit& exit = std::get<CommandLineExit>(r);
+        EXPECT_EQ(exit.code, 2) << c.args[1];
+        EXPECT_EQ(exit.text.substr(0, exit.text.find('\n')), c.message);
+    }
+}
+
+TEST(CommandLine, NumbersAtTheEndsOfTheirRangesAreTaken) {
+    auto r = parse({"--seconds", "10000000", "--seed", "18446744073709551615", "--memory-mb", "1",
+                    "--quality", "0"});
+    ASSERT_TRUE(std::holds_alternative<RunOptions>(r));
+    const RunOptions& o = std::get<RunOptions>(r);
+    EXPECT_EQ(o.seconds, 1e7);
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.memoryMb, 1);
+    EXPECT_EQ(o.quality, 0);
+    auto f = parse({"--frames", "600000000", "--seconds", "0"});
+    ASSERT_TRUE(std::holds_alternative<CommandLineExit>(f));  // one or the other, not both
+    auto z = parse({"--seconds", "0.5"});
+    ASSERT_TRUE(std::holds_alternative<RunOptions>(z));
+    EXPECT_EQ(std::get<RunOptions>(z).seconds, 0.5);
+}
+
 TEST(CommandLine, HelpExitsWithZeroAndListsOptions) {
     auto r = parse({"--help"});
     ASSERT_TRUE(std::holds_alternative<CommandLineExit>(r));

@@ -165,6 +165,31 @@ TEST_F(ProgramTest, UntilSceneStopsOnceItHasLoaded) {
     EXPECT_EQ(r.lines.back()["ev"], "exit");
 }
 
+// Stop conditions that could never be met would run for ever: they are refused before
+// anything runs (the run is given an alarm, so a regression fails instead of hanging).
+TEST_F(ProgramTest, AStopThatCouldNeverComeIsAUsageError) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--seconds", "nan"},
+         "velmar: --seconds nan: expected seconds of loop time, a number from 0 to 10000000\n"},
+        {{"--seconds", "1e300"},
+         "velmar: --seconds 1e300: expected seconds of loop time, a number from 0 to 10000000\n"},
+        {{"--until-scene", "NoSuch"},
+         "velmar: --until-scene 'NoSuch': no such scene in this build (scenes: Splash, Menu, "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--scene", "Sample"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.begin(), {VELMAR_PROGRAM, "--headless", "--data-dir", (dir_ / "data").string()});
+        RunResult r = test::runProcess(args, dir_, [] { ::alarm(20); });
+        EXPECT_EQ(r.exit, 2) << c.args[1];
+        EXPECT_EQ(r.err.substr(0, c.error.size()), c.error);
+    }
+}
+
 // A scripted click goes through the event system and the button's control binding, and
 // lands one frame after its press, as a real click does.
 TEST_F(ProgramTest, AScriptedClickCallsTheButtonsBoundOperations) {

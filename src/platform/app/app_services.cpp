@@ -68,6 +68,20 @@ std::string refusal(std::string_view url) {
     return {};
 }
 
+// Characters a URL carries as they are: RFC 3986's unreserved ones and its reserved ones
+// less those a shell acts on ($ & ' ( ) * ; ! and the quotes and pipes outside the
+// reserved set). The opener, xdg-open, is a shell script: nothing it is handed may start
+// a command substitution or end a quoted word, however it passes the URL on.
+bool carriedAsIs(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    static constexpr std::string_view kMarks = "-._~:/?#[]@+,=";
+    return kMarks.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // Starts `program url` without a shell, with stdin and stdout on /dev/null (stdout
 // may carry the JSON trace), and reaps it from a detached thread so no zombie is
 // left and the caller does not wait.
@@ -206,14 +220,35 @@ bool AppServices::isAllowedURL(std::string_view url) {
     return refusal(url).empty();
 }
 
+std::string AppServices::openableForm(std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        // A '%' that starts an escape is one already; any other is a literal percent.
+        bool escape =
+            c == '%' && i + 2 < url.size() && isHexDigit(url[i + 1]) && isHexDigit(url[i + 2]);
+        if (carriedAsIs(c) || escape) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 bool AppServices::openURL(std::string_view url) {
     const std::string why = refusal(url);
     if (!why.empty()) {
         log::warn("open url refused (" + why + "): " + printable(url));
         return false;
     }
-    log::info("open url: " + std::string(url));
-    if (!headless_) startOpener(opener_, std::string(url));
+    const std::string openable = openableForm(url);
+    log::info("open url: " + openable);
+    if (!headless_) startOpener(opener_, openable);
     return true;
 }
 

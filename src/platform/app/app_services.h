@@ -80,12 +80,16 @@ class AppServices {
     // letters in any case, as URLs allow); the URL must have something after the
     // colon and only printable ASCII (no spaces, no control characters; other text
     // must be percent-encoded). Refused URLs get a warning line.
-    // Every accepted URL is logged as "open url: URL"; in a headless run that is all,
-    // otherwise the opener program (xdg-open) is started with the URL as its one
-    // argument, never through a shell, and not waited for. Returns whether the URL
-    // was accepted.
+    // An accepted URL is opened in its openable form: every character outside those a
+    // URL carries unquoted (RFC 3986's unreserved and reserved ones, less the shell's
+    // $ & ' ( ) * ; !) percent-encoded, so " ` $ and the like never reach the opener,
+    // which is a shell script. It is logged as "open url: URL"; in a headless run that
+    // is all, otherwise the opener program (xdg-open) is started with it as its one
+    // argument, never through a shell, and not waited for. Returns whether the URL was
+    // accepted.
     bool openURL(std::string_view url);
     static bool isAllowedURL(std::string_view url);
+    static std::string openableForm(std::string_view url);  // percent-encoded as above
     // The program that opens URLs (default xdg-open, looked up on PATH). Tests point
     // it at a script.
     const std::string& openerProgram() const { return opener_; }

@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 #include "platform/ads_sdk/simulated_ads_settings.h"
 #include "platform/analytics_sdk/local_analytics.h"
@@ -26,6 +29,80 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
     return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
 }
 
+// ---- numbers -------------------------------------------------------------------------
+
+// The range of a number the command line takes, and what it counts (for the message).
+template <class T>
+struct NumberRule {
+    T min;
+    T max;
+    const char* what;             // "seconds of loop time, a number", "a whole number"...
+    const char* range = nullptr;  // said instead of "from MIN to MAX" when set
+};
+
+constexpr double kMaxSeconds = 1e7;                  // about 116 days of loop time
+constexpr long long kMaxFrames = 600'000'000;        // as many frames, at 60 a second
+constexpr int kMaxMemoryMb = 16 * 1024 * 1024;       // 16 TiB
+
+constexpr NumberRule<double> kSeconds{0, kMaxSeconds, "seconds of loop time, a number"};
+constexpr NumberRule<long long> kFrames{0, kMaxFrames, "a whole number of frames"};
+constexpr NumberRule<unsigned long long> kSeed{0, std::numeric_limits<unsigned long long>::max(),
+                                               "a whole number"};
+constexpr NumberRule<int> kMemoryMb{1, kMaxMemoryMb, "megabytes, a whole number"};
+// The quality table's size is checked once it is loaded, with the levels' names.
+constexpr NumberRule<int> kQuality{0, std::numeric_limits<int>::max(),
+                                   "a quality level, a whole number", "0 or more"};
+
+template <class T>
+std::string bound(T v) {
+    if constexpr (std::is_floating_point_v<T>) {
+        char buf[64];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        (void)ec;  // 64 characters hold every bound used here
+        return std::string(buf, end);
+    } else {
+        return std::to_string(v);
+    }
+}
+
+// The value as the player typed it, cut short when long (a 309-digit number, say).
+std::string asGiven(std::string_view text) {
+    constexpr std::size_t kShown = 32;
+    return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
+}
+
+// Reads `text` as a number within the rule's range; the error names the option and the
+// value as given ("--seconds nan: expected ... from 0 to 10000000").
+template <class T>
+std::optional<std::string> readNumber(std::string_view option, const std::string& text,
+                                      const NumberRule<T>& rule, T& out) {
+    T value{};
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    // from_chars takes no '+' and no spaces: what it reads is plainly a number.
+    auto [end, ec] = std::from_chars(first, last, value);
+    bool ok = !text.empty() && ec == std::errc{} && end == last;
+    if constexpr (std::is_floating_point_v<T>) ok = ok && std::isfinite(value);
+    ok = ok && value >= rule.min && value <= rule.max;
+    if (!ok) {
+        std::string range =
+            rule.range ? rule.range : "from " + bound(rule.min) + " to " + bound(rule.max);
+        return std::string(option) + " " + asGiven(text) + ": expected " + rule.what + " " + range;
+    }
+    out = value;
+    return std::nullopt;
+}
+
+template <class T>
+std::optional<std::string> readOptional(const CLI::Option* option, const std::string& text,
+                                        const NumberRule<T>& rule, std::optional<T>& out) {
+    if (option->count() == 0) return std::nullopt;
+    T value{};
+    if (auto error = readNumber(option->get_name(), text, rule, value)) return error;
+    out = value;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char* const* argv) {
@@ -47,16 +124,19 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
         ->take_all();
     app.add_option("--input", o.inputFile, "Scripted input: timed key, pointer and control presses")
         ->check(CLI::ExistingFile);
-    auto* seconds = app.add_option("--seconds", o.seconds, "Stop after S seconds of loop time")
-                        ->check(CLI::NonNegativeNumber);
-    auto* frames =
-        app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    seconds->excludes(frames);
+    // Numbers are taken as text and range-checked below, with messages of our own.
+    std::string seconds, frames, seed, memoryMb, quality;
+    auto* secondsOption =
+        app.add_option("--seconds", seconds, "Stop after S seconds of loop time (at most 10^7)")
+            ->type_name("S");
+    auto* framesOption = app.add_option("--frames", frames, "Stop after N frames")->type_name("N");
+    secondsOption->excludes(framesOption);
     app.add_option("--until-scene", o.untilScene, "Stop when that scene has loaded");
     app.add_flag("--trace", o.trace, "One JSON object per line on stdout");
-    app.add_option("--seed", o.seed, "Random seed");
-    app.add_option("--memory-mb", o.memoryMb, "System memory reported to the game, in MB")
-        ->check(CLI::PositiveNumber);
+    auto* seedOption = app.add_option("--seed", seed, "Random seed, 0 to 2^64-1")->type_name("N");
+    auto* memoryOption =
+        app.add_option("--memory-mb", memoryMb, "System memory reported to the game, in MB")
+            ->type_name("MB");
     app.add_option("--ads", o.ads,
                    "Simulated ad network, e.g. fill=1,latency=0.5,watch=full (keys: fill, "
                    "latency, init, length, watch, display, click)")
@@ -91,20 +171,35 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
                            : "expected WIDTHxHEIGHT in pixels, e.g. 1280x720, not '" + text + "'";
             },
             "WxH");
-    app.add_option("--quality", o.quality,
-                   "Starting quality level: an index into content/quality.json (0 = the lowest)")
-        ->check(CLI::NonNegativeNumber);
+    auto* qualityOption =
+        app.add_option("--quality", quality,
+                       "Starting quality level: an index into content/quality.json (0 = the lowest)")
+            ->type_name("N");
     app.add_flag("--dump-tree", o.dumpTree,
                  "At exit, print the loaded scene tree as one JSON object");
+    auto usage = [](const std::string& message) {
+        return CommandLineExit{2, "velmar: " + message + "\nRun 'velmar --help' for the options."};
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         return CommandLineExit{0, app.help()};
     } catch (const CLI::ParseError& e) {
-        return CommandLineExit{
-            2, std::string("velmar: ") + e.what() + "\nRun 'velmar --help' for the options."};
+        return usage(e.what());
     }
     if (!windowSize.empty()) parseWindowSize(windowSize, o.windowWidth, o.windowHeight);
+
+    // Every number is checked before anything uses it: a NaN or 1e300 of seconds would
+    // otherwise run for ever, a seed of -1 wrap around.
+    for (const auto& error : {
+             readOptional(secondsOption, seconds, kSeconds, o.seconds),
+             readOptional(framesOption, frames, kFrames, o.frames),
+             readOptional(seedOption, seed, kSeed, o.seed),
+             readOptional(memoryOption, memoryMb, kMemoryMb, o.memoryMb),
+             readOptional(qualityOption, quality, kQuality, o.quality),
+         }) {
+        if (error) return usage(*error);
+    }
     return o;
 }
 
