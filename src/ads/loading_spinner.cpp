@@ -9,7 +9,7 @@
 namespace VelmarPkg {
 
 void LoadingSpinner::reflect(velmar::TypeBuilder<LoadingSpinner>& t) {
-    t.field("secondsPerTurn", &LoadingSpinner::secondsPerTurn);
+    t.field("secondsPerTurn", &LoadingSpinner::secondsPerTurn, {0.01, 3600});
 }
 
 LoadingSpinner::Arc LoadingSpinner::arcAt(double seconds, float secondsPerTurn) {

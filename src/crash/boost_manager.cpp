@@ -10,8 +10,8 @@
 namespace VelmarGame {
 
 void BoostManager::reflect(velmar::TypeBuilder<BoostManager>& t) {
-    t.field("forcePower", &BoostManager::forcePower);
-    t.field("boostPower", &BoostManager::boostPower);
+    t.field("forcePower", &BoostManager::forcePower, {0, 1e5});
+    t.field("boostPower", &BoostManager::boostPower, {0, 1e6});
 }
 
 void BoostManager::start() {

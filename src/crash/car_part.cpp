@@ -24,9 +24,9 @@ constexpr int kWeakStrengthPerCar = 200;   // later hits: 200 for the first free
 
 void CarPart::reflect(velmar::TypeBuilder<CarPart>& t) {
     t.field("car", &CarPart::car);
-    t.field("axis", &CarPart::axis);
-    t.field("mixRot", &CarPart::mixRot);
-    t.field("maxRot", &CarPart::maxRot);
+    t.field("axis", &CarPart::axis, {-1, 1});
+    t.field("mixRot", &CarPart::mixRot, {-180, 180});
+    t.field("maxRot", &CarPart::maxRot, {-180, 180});
     t.field("isFirstHit", &CarPart::isFirstHit);
 }
 

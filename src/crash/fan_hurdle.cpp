@@ -8,7 +8,7 @@
 namespace VelmarGame {
 
 void FanHurdle::reflect(velmar::TypeBuilder<FanHurdle>& t) {
-    t.field("speed", &FanHurdle::speed);
+    t.field("speed", &FanHurdle::speed, {-3600, 3600});
 }
 
 void FanHurdle::update() {

@@ -41,12 +41,12 @@ void Player::reflect(velmar::TypeBuilder<Player>& t) {
     t.field("vCams", &Player::vCams);
     t.field("carParts", &Player::carParts);
     t.field("bodyParts", &Player::bodyParts);
-    t.field("partCount", &Player::partCount);
+    t.field("partCount", &Player::partCount, {0, 10000});
     t.field("isGround", &Player::isGround);
-    t.field("lastCrashSound", &Player::lastCrashSound);
-    t.field("delayCrashSound", &Player::delayCrashSound);
+    t.field("lastCrashSound", &Player::lastCrashSound, {0, 1e7});
+    t.field("delayCrashSound", &Player::delayCrashSound, {0, 3600});
     t.field("isPlayerCollided", &Player::isPlayerCollided);
-    t.field("direction", &Player::direction);
+    t.field("direction", &Player::direction, {-1, 1});
 }
 
 void Player::awake() {

@@ -20,10 +20,10 @@ float lerp(float a, float b, float t) {
 }  // namespace
 
 void CameraRotate::reflect(velmar::TypeBuilder<CameraRotate>& t) {
-    t.field("cameraRotateSpeed", &CameraRotate::cameraRotateSpeed);
-    t.field("simplerotate", &CameraRotate::simplerotate);
+    t.field("cameraRotateSpeed", &CameraRotate::cameraRotateSpeed, {-3600, 3600});
+    t.field("simplerotate", &CameraRotate::simplerotate, {-3600, 3600});
     t.field("vehicleRoot", &CameraRotate::vehicleRoot);
-    t.field("x", &CameraRotate::x);
+    t.field("x", &CameraRotate::x, {-3600, 3600});
     t.field("IsRotate", &CameraRotate::IsRotate);
 }
 

@@ -16,8 +16,8 @@ void CarsSelection::reflect(velmar::TypeBuilder<CarsSelection>& t) {
     t.field("vCams", &CarsSelection::vCams);
     t.field("leftBtn", &CarsSelection::leftBtn);
     t.field("rightBtn", &CarsSelection::rightBtn);
-    t.field("carCounter", &CarsSelection::carCounter);
-    t.field("delayTime", &CarsSelection::delayTime);
+    t.field("carCounter", &CarsSelection::carCounter, {0, 1000});
+    t.field("delayTime", &CarsSelection::delayTime, {0, 3600});
     t.field("playBtn", &CarsSelection::playBtn);
     t.field("lockedNote", &CarsSelection::lockedNote);
     t.field("specs", &CarsSelection::specs);

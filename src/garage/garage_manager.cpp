@@ -72,9 +72,9 @@ void GarageManager::reflect(velmar::TypeBuilder<GarageManager>& t) {
     t.field("pallets", &GarageManager::pallets);
     t.field("carBodyMats", &GarageManager::carBodyMats);
     t.field("carBodyMatsOther", &GarageManager::carBodyMatsOther);
-    t.field("carPrice", &GarageManager::carPrice);
-    t.field("paintPrice", &GarageManager::paintPrice);
-    t.field("wheelPrice", &GarageManager::wheelPrice);
+    t.field("carPrice", &GarageManager::carPrice, {0, 1e9});
+    t.field("paintPrice", &GarageManager::paintPrice, {0, 1e9});
+    t.field("wheelPrice", &GarageManager::wheelPrice, {0, 1e9});
     t.field("leftArrowBtn", &GarageManager::leftArrowBtn);
     t.field("rightArrowBtn", &GarageManager::rightArrowBtn);
     t.field("buyBtn", &GarageManager::buyBtn);

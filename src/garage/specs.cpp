@@ -41,9 +41,9 @@ void Specs::reflect(velmar::TypeBuilder<Specs>& t) {
     t.field("valuesFiller", &Specs::valuesFiller);
     t.field("valuesText", &Specs::valuesText);
     t.field("carNamesList", &Specs::carNamesList);
-    t.field("totalCars", &Specs::totalCars);
+    t.field("totalCars", &Specs::totalCars, {0, 1000});
     t.field("carName", &Specs::carName);
-    t.field("carCounter", &Specs::carCounter);
+    t.field("carCounter", &Specs::carCounter, {0, 1000});
     t.control("HandleSpecs", &Specs::HandleSpecs);
     t.control("SetValues", &Specs::SetValues);
 }

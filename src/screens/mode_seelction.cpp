@@ -12,7 +12,7 @@ using VelmarGame::GlobalValues;
 void ModeSeelction::reflect(velmar::TypeBuilder<ModeSeelction>& t) {
     t.field("btnSelect", &ModeSeelction::btnSelect);
     t.field("txtCoin", &ModeSeelction::txtCoin);
-    t.field("Currency", &ModeSeelction::Currency);
+    t.field("Currency", &ModeSeelction::Currency, {-2147483648.0, 2147483647.0});
     t.control("CrashLevelActive", &ModeSeelction::CrashLevelActive);
     t.control("StuntLevelActive", &ModeSeelction::StuntLevelActive);
     t.control("freeModeActive", &ModeSeelction::freeModeActive);

@@ -179,13 +179,40 @@ TEST(RenderFrameTest, CamerasComeInDepthOrderWithFieldOfViewAndMotionBlur) {
     EXPECT_EQ(runFrame(world).cameras.size(), 1u);
 }
 
+// Values no projection allows are refused in a scene file; set by code, they are drawn
+// within what a projection allows.
 TEST(RenderFrameTest, SceneCameraValuesAreDrawnWithinWhatAProjectionAllows) {
+    struct Refused {
+        const char* fields;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {R"({"fieldOfView": 0})", "fields/fieldOfView: expected a number from 1 to 179, not 0"},
+        {R"({"nearClip": -1})", "fields/nearClip: expected a number from 0.001 to 100000, not -1"},
+        {R"({"farClip": -1})", "fields/farClip: expected a number from 0.01 to 10000000, not -1"},
+    };
+    for (const Refused& r : refused) {
+        World world;
+        std::string scene = R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fields": )" +
+                            std::string(r.fields) + "}]}]}";
+        EXPECT_EQ(rendertest::loadScene(world, scene),
+                  std::string("scenes/Test.json: at /objects/0/components/0/") + r.error);
+    }
+    World blurred;
+    EXPECT_EQ(rendertest::loadScene(blurred, R"({"objects": [{"name": "Cam", "components": [
+        {"type": "Camera"}, {"type": "MotionBlur", "fields": {"amount": 7}}]}]})"),
+              "scenes/Test.json: at /objects/0/components/1/fields/amount: expected a number "
+              "from 0 to 1, not 7");
+
     World world;
     ASSERT_EQ(rendertest::loadScene(world, R"({"objects": [{"name": "Cam", "components": [
-        {"type": "Camera", "fields": {"fieldOfView": 0, "nearClip": -1, "farClip": -5,
-                                      "clearColor": "#102030", "cullingMask": 3}},
-        {"type": "MotionBlur", "fields": {"amount": 7}}]}]})"),
+        {"type": "Camera", "fields": {"clearColor": "#102030", "cullingMask": 3}},
+        {"type": "MotionBlur"}]}]})"),
               "");
+    Camera* camera = world.find("Cam")->getComponent<Camera>();
+    camera->setFieldOfView(0);
+    camera->setClipPlanes(-1, -5);
+    world.find("Cam")->getComponent<MotionBlur>()->setAmount(7);
     const CameraView& view = runFrame(world).cameras.at(0);
     EXPECT_FLOAT_EQ(view.fieldOfView, Camera::kMinFieldOfView);
     EXPECT_GT(view.nearClip, 0);

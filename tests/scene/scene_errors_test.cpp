@@ -94,7 +94,8 @@ std::vector<BadFile> badFiles() {
         {"position too short", R"({"objects": [{"name": "A", "position": [1, 2]}]})",
          "scenes/Test.json: at /objects/0/position: expected a position [x, y, z] (three numbers)"},
         {"position beyond a float", R"({"objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
-         "scenes/Test.json: at /objects/0/position: expected a position [x, y, z] (three numbers)"},
+         "scenes/Test.json: at /objects/0/position/0: expected a number from -1000000 to 1000000, "
+         "not 1e+39"},
         {"rotation of the wrong type", R"({"objects": [{"name": "A", "rotation": "up"}]})",
          "scenes/Test.json: at /objects/0/rotation: expected a rotation [x, y, z] (Euler angles in "
          "degrees)"},

@@ -100,12 +100,13 @@ TEST(UiSceneFileTest, AMisspeltChoiceIsRefusedWithTheAllowedNames) {
               std::string::npos)
         << error;
 
-    // A fill amount beyond the range reads clamped, as the setter does.
+    // A fill amount beyond its range is refused with the range (the setter clamps what
+    // the game's code sets).
     text = std::string(kHud);
     text.replace(text.find("0.4"), 3, "2.5");
-    World world;
-    ASSERT_EQ(load(world, text), "");
-    EXPECT_EQ(world.find("Hud/Gauge")->getComponent<Image>()->fillAmount(), 1);
+    error = loadError(text);
+    EXPECT_NE(error.find("fillAmount: expected a number from 0 to 1, not 2.5"), std::string::npos)
+        << error;
 }
 
 }  // namespace

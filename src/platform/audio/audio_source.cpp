@@ -31,13 +31,13 @@ SpatialRange clampRange(SpatialRange r) {
 
 void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
     t.field("clip", &AudioSource::clip_);
-    t.field("volume", &AudioSource::volume_);
-    t.field("pitch", &AudioSource::pitch_);
+    t.field("volume", &AudioSource::volume_, {0, 1});
+    t.field("pitch", &AudioSource::pitch_, {kMinPitch, kMaxPitch});
     t.field("loop", &AudioSource::loop_);
     t.field("playOnAwake", &AudioSource::playOnAwake_);
     t.field("spatial", &AudioSource::spatial_);
-    t.field("nearDistance", &AudioSource::nearDistance_);
-    t.field("farDistance", &AudioSource::farDistance_);
+    t.field("nearDistance", &AudioSource::nearDistance_, {0.01, 1e6});
+    t.field("farDistance", &AudioSource::farDistance_, {0.01, 1e6});
     t.control("Play", &AudioSource::play);
     t.control("Stop", &AudioSource::stop);
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ struct FieldInfo {
     std::string name;
     std::function<void(Component&, const nlohmann::json&, FieldContext&)> read;
     std::function<void(const Component& source, Component& target, const Remap&)> copy;
+    std::optional<FieldRange> range;  // the numbers it may hold, when it holds numbers
+    bool numeric = false;             // its value is numbers (a number, vector or list)
 };
 
 struct ControlInfo {
@@ -58,6 +61,10 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<ControlInfo> controls;
+    // Bodies, colliders, joints, the car: a scene file may not collapse their object (or
+    // an object above it) with a scale of zero on an axis, where their shapes and the
+    // transforms into their space stop meaning anything.
+    bool needsVolume = false;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const ControlInfo* control(std::string_view opName, ArgKind arg) const;
@@ -72,14 +79,19 @@ public:
     template <class C, class M>
     TypeBuilder& field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        type_.fields.push_back(FieldInfo{
-            std::move(name),
-            [member](Component& c, const nlohmann::json& j, FieldContext& ctx) {
-                FieldCodec<M>::read(static_cast<T&>(c).*member, j, ctx);
-            },
-            [member](const Component& s, Component& d, const Remap& remap) {
-                FieldCodec<M>::copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member, remap);
-            }});
+        return add(std::move(name), member, std::nullopt);
+    }
+    // A number field (a number, a vector or a list of them) whose every number must lie
+    // within `range`: a scene file that sets one outside is refused when it is read.
+    template <class C, class M>
+    TypeBuilder& field(std::string name, M C::*member, FieldRange range) {
+        static_assert(std::is_base_of_v<C, T>);
+        static_assert(kNumericField<M>, "a range is for number fields");
+        return add(std::move(name), member, range);
+    }
+
+    TypeBuilder& needsVolume() {  // see ComponentType::needsVolume
+        type_.needsVolume = true;
         return *this;
     }
 
@@ -115,6 +127,22 @@ public:
     }
 
 private:
+    template <class C, class M>
+    TypeBuilder& add(std::string name, M C::*member, std::optional<FieldRange> range) {
+        FieldInfo info;
+        info.name = std::move(name);
+        info.range = range;
+        info.numeric = kNumericField<M>;
+        info.read = [member, range](Component& c, const nlohmann::json& j, FieldContext& ctx) {
+            if (range) checkFieldRange(j, *range, ctx);
+            FieldCodec<M>::read(static_cast<T&>(c).*member, j, ctx);
+        };
+        info.copy = [member](const Component& s, Component& d, const Remap& remap) {
+            FieldCodec<M>::copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member, remap);
+        };
+        type_.fields.push_back(std::move(info));
+        return *this;
+    }
     TypeBuilder& add(std::string name, ArgKind kind, std::function<void(Component&, const ControlArg&)> fn) {
         type_.controls.push_back(ControlInfo{std::move(name), kind, std::move(fn)});
         return *this;

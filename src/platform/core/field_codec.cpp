@@ -1,5 +1,7 @@
 #include "platform/core/field_codec.h"
 
+#include <charconv>
+
 #include "platform/core/game_object.h"
 
 namespace velmar {
@@ -12,6 +14,45 @@ int hexDigit(char c) {
     return -1;
 }
 }  // namespace
+
+namespace {
+// The fewest digits that read back as v (as a float when v is one: a bound written
+// 0.05f shows as 0.05), without an exponent for numbers of everyday size.
+template <class T>
+std::string shortest(T v) {
+    char buf[400];
+    const T size = std::abs(v);
+    const bool everyday = v == 0 || (size >= T(1e-6) && size < T(1e15));
+    auto [end, ec] = everyday ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                              : std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc{} ? std::string(buf, end) : std::string("?");
+}
+}  // namespace
+
+std::string rangeNumber(double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) == v ? shortest(f) : shortest(v);
+}
+
+void checkFieldRange(const nlohmann::json& value, const FieldRange& range, FieldContext& ctx) {
+    if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            FieldLocation at(ctx, std::to_string(i));
+            checkFieldRange(value[i], range, ctx);
+        }
+        return;
+    }
+    if (!value.is_number()) return;
+    double v = value.get<double>();
+    if (std::isfinite(v) && v >= range.min && v <= range.max) return;
+    // Bounds given as floats (0.05f) are a hair off the decimal the file writes (0.05):
+    // a value that is within the range in a float's precision is within it.
+    const auto f = static_cast<float>(v);
+    if (std::isfinite(f) && f >= static_cast<float>(range.min) && f <= static_cast<float>(range.max))
+        return;
+    ctx.fail("a number from " + rangeNumber(range.min) + " to " + rangeNumber(range.max) +
+             ", not " + value.dump());
+}
 
 void FieldCodec<Color>::read(Color& v, const nlohmann::json& j, FieldContext& ctx) {
     constexpr const char* what = "a colour: [r, g, b], [r, g, b, a] (0-1) or \"#rrggbb\" / \"#rrggbbaa\"";

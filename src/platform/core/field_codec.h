@@ -7,8 +7,13 @@
 //
 // A reference in a scene file is {"ref": "Path/To/Object"}, or null. For a component
 // field the component of the field's type is looked up on that object.
+//
+// Numbers: a float or double field refuses what is not finite once read (1e39 in a float
+// field, 1e400 anywhere); a field declared with a FieldRange refuses every number of its
+// value (each component of a vector, each element of a list) outside that range.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -51,6 +56,32 @@ private:
     FieldContext& ctx_;
 };
 
+// The numbers a field may hold, ends included; a value outside is refused when the scene
+// file is read, with the file, the JSON location and the range in the message.
+struct FieldRange {
+    double min;
+    double max;
+};
+
+// Fails (through ctx) on the first number in `value` outside `range`: the value itself,
+// or an element of an array at any depth. Anything that is not a number is left to the
+// field's codec.
+void checkFieldRange(const nlohmann::json& value, const FieldRange& range, FieldContext& ctx);
+
+// Numbers as messages show them: 0.001, 1000000, -1 (no exponent for everyday sizes).
+std::string rangeNumber(double v);
+
+// Whether a field type is numbers the scene file writes (for the check that every such
+// field has a range).
+template <class T>
+inline constexpr bool kNumericField = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+template <>
+inline constexpr bool kNumericField<Vec2> = true;
+template <>
+inline constexpr bool kNumericField<Vec3> = true;
+template <class T>
+inline constexpr bool kNumericField<std::vector<T>> = kNumericField<T>;
+
 // Maps objects of a copied hierarchy to their copies.
 class Remap {
 public:
@@ -87,11 +118,21 @@ struct FieldCodec<int> {
     static void copy(const int& s, int& d, const Remap&) { d = s; }
 };
 
+namespace detail {
+// A JSON number as T, refused when it does not come out finite (too large for T).
+template <class T>
+T finiteNumber(const nlohmann::json& j, FieldContext& ctx) {
+    if (!j.is_number()) ctx.fail("a number");
+    T v = j.get<T>();
+    if (!std::isfinite(v)) ctx.fail("a finite number");
+    return v;
+}
+}  // namespace detail
+
 template <>
 struct FieldCodec<float> {
     static void read(float& v, const nlohmann::json& j, FieldContext& ctx) {
-        if (!j.is_number()) ctx.fail("a number");
-        v = j.get<float>();
+        v = detail::finiteNumber<float>(j, ctx);
     }
     static void copy(const float& s, float& d, const Remap&) { d = s; }
 };
@@ -99,8 +140,7 @@ struct FieldCodec<float> {
 template <>
 struct FieldCodec<double> {
     static void read(double& v, const nlohmann::json& j, FieldContext& ctx) {
-        if (!j.is_number()) ctx.fail("a number");
-        v = j.get<double>();
+        v = detail::finiteNumber<double>(j, ctx);
     }
     static void copy(const double& s, double& d, const Remap&) { d = s; }
 };
@@ -119,8 +159,13 @@ template <int N>
 void readFloats(float* out, const nlohmann::json& j, FieldContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != N) ctx.fail(what);
     for (int i = 0; i < N; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) ctx.fail(what);
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
+        const nlohmann::json& e = j[static_cast<std::size_t>(i)];
+        if (!e.is_number()) ctx.fail(what);
+        out[i] = e.get<float>();
+        if (!std::isfinite(out[i])) {
+            FieldLocation at(ctx, std::to_string(i));
+            ctx.fail("a finite number");
+        }
     }
 }
 }  // namespace detail
@@ -209,6 +254,19 @@ public:
         fields_.push_back(Field{
             std::move(name),
             [member](R& r, const nlohmann::json& j, FieldContext& ctx) { FieldCodec<M>::read(r.*member, j, ctx); },
+            [member](const R& s, R& d, const Remap& m) { FieldCodec<M>::copy(s.*member, d.*member, m); }});
+        return *this;
+    }
+    // A field whose numbers must lie within `range`.
+    template <class M>
+    RecordBuilder& field(std::string name, M R::*member, FieldRange range) {
+        static_assert(kNumericField<M>, "a range is for number fields");
+        fields_.push_back(Field{
+            std::move(name),
+            [member, range](R& r, const nlohmann::json& j, FieldContext& ctx) {
+                checkFieldRange(j, range, ctx);
+                FieldCodec<M>::read(r.*member, j, ctx);
+            },
             [member](const R& s, R& d, const Remap& m) { FieldCodec<M>::copy(s.*member, d.*member, m); }});
         return *this;
     }

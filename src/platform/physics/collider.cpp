@@ -165,8 +165,9 @@ void Collider::shapeChanged() {
 }
 
 void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
-    t.field("size", &BoxCollider::size_);
-    t.field("center", &BoxCollider::center_);
+    t.needsVolume();
+    t.field("size", &BoxCollider::size_, {0.001, 1e4});
+    t.field("center", &BoxCollider::center_, {-1e4, 1e4});
     t.field("isTrigger", &BoxCollider::isTrigger_);
 }
 
@@ -176,8 +177,9 @@ void BoxCollider::setSize(Vec3 size) {
 }
 
 void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
-    t.field("radius", &SphereCollider::radius_);
-    t.field("center", &SphereCollider::center_);
+    t.needsVolume();
+    t.field("radius", &SphereCollider::radius_, {0.001, 1e4});
+    t.field("center", &SphereCollider::center_, {-1e4, 1e4});
     t.field("isTrigger", &SphereCollider::isTrigger_);
 }
 
@@ -187,6 +189,7 @@ void SphereCollider::setRadius(float r) {
 }
 
 void MeshCollider::reflect(TypeBuilder<MeshCollider>& t) {
+    t.needsVolume();
     t.field("convex", &MeshCollider::convex_);
     t.field("isTrigger", &MeshCollider::isTrigger_);
 }

@@ -100,21 +100,22 @@ HingeJoint::HingeJoint() : impl_(std::make_unique<Impl>(*this)) {}
 HingeJoint::~HingeJoint() = default;
 
 void JointLimits::reflect(RecordBuilder<JointLimits>& r) {
-    r.field("min", &JointLimits::min);
-    r.field("max", &JointLimits::max);
-    r.field("bounciness", &JointLimits::bounciness);
-    r.field("bounceMinVelocity", &JointLimits::bounceMinVelocity);
-    r.field("contactDistance", &JointLimits::contactDistance);
+    r.field("min", &JointLimits::min, {-180, 180});
+    r.field("max", &JointLimits::max, {-180, 180});
+    r.field("bounciness", &JointLimits::bounciness, {0, 1});
+    r.field("bounceMinVelocity", &JointLimits::bounceMinVelocity, {0, 1e4});
+    r.field("contactDistance", &JointLimits::contactDistance, {0, 1e4});
 }
 
 void HingeJoint::reflect(TypeBuilder<HingeJoint>& t) {
-    t.field("axis", &HingeJoint::axis_);
-    t.field("anchor", &HingeJoint::anchor_);
+    t.needsVolume();
+    t.field("axis", &HingeJoint::axis_, {-1, 1});
+    t.field("anchor", &HingeJoint::anchor_, {-1e4, 1e4});
     t.field("connectedBody", &HingeJoint::connectedBody_);
     t.field("useLimits", &HingeJoint::useLimits_);
     t.field("limits", &HingeJoint::limits_);
-    t.field("breakForce", &HingeJoint::breakForce_);
-    t.field("breakTorque", &HingeJoint::breakTorque_);
+    t.field("breakForce", &HingeJoint::breakForce_, {0, 1e12});
+    t.field("breakTorque", &HingeJoint::breakTorque_, {0, 1e12});
 }
 
 void HingeJoint::onAttach() {

@@ -241,9 +241,10 @@ Rigidbody::Rigidbody() : impl_(std::make_unique<Impl>(*this)) {}
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
-    t.field("mass", &Rigidbody::mass_);
-    t.field("drag", &Rigidbody::drag_);
-    t.field("angularDrag", &Rigidbody::angularDrag_);
+    t.needsVolume();
+    t.field("mass", &Rigidbody::mass_, {0.001, 1e6});
+    t.field("drag", &Rigidbody::drag_, {0, 50});
+    t.field("angularDrag", &Rigidbody::angularDrag_, {0, 50});
     t.field("useGravity", &Rigidbody::useGravity_);
     t.field("isKinematic", &Rigidbody::isKinematic_);
     t.field("interpolate", &Rigidbody::interpolate_);

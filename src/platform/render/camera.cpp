@@ -15,13 +15,13 @@ constexpr float kMinNearClip = 0.001f;
 }
 
 void Camera::reflect(TypeBuilder<Camera>& t) {
-    t.field("fieldOfView", &Camera::fieldOfView_);
-    t.field("nearClip", &Camera::nearClip_);
-    t.field("farClip", &Camera::farClip_);
+    t.field("fieldOfView", &Camera::fieldOfView_, {1, 179});
+    t.field("nearClip", &Camera::nearClip_, {0.001, 1e5});
+    t.field("farClip", &Camera::farClip_, {0.01, 1e7});
     t.field("clearColor", &Camera::clearColor_);
     t.field("clearsColor", &Camera::clearsColor_);
-    t.field("depth", &Camera::depth_);
-    t.field("cullingMask", &Camera::cullingMask_);
+    t.field("depth", &Camera::depth_, {-1e4, 1e4});
+    t.field("cullingMask", &Camera::cullingMask_, {-2147483648.0, 2147483647.0});
     t.control("SetFieldOfView", &Camera::setFieldOfView);
 }
 

@@ -17,9 +17,9 @@ void FogSettings::reflect(TypeBuilder<FogSettings>& t) {
     t.field("fog", &FogSettings::fog);
     t.field("color", &FogSettings::color);
     t.field("mode", &FogSettings::mode);
-    t.field("density", &FogSettings::density);
-    t.field("start", &FogSettings::start);
-    t.field("end", &FogSettings::end);
+    t.field("density", &FogSettings::density, {0, 10});
+    t.field("start", &FogSettings::start, {0, 1e7});
+    t.field("end", &FogSettings::end, {0, 1e7});
     t.control("SetFog", &FogSettings::setFog);
     t.control("Apply", &FogSettings::apply);
 }

@@ -7,7 +7,7 @@
 namespace velmar {
 
 void MotionBlur::reflect(TypeBuilder<MotionBlur>& t) {
-    t.field("amount", &MotionBlur::amount_);
+    t.field("amount", &MotionBlur::amount_, {0, 1});
     t.control("SetAmount", &MotionBlur::setAmount);
 }
 

@@ -33,16 +33,16 @@ Vec3 randomDirection(float spreadDegrees) {
 void ParticleEffect::reflect(TypeBuilder<ParticleEffect>& t) {
     t.field("playOnAwake", &ParticleEffect::playOnAwake);
     t.field("looping", &ParticleEffect::looping);
-    t.field("duration", &ParticleEffect::duration);
-    t.field("emissionRate", &ParticleEffect::emissionRate);
-    t.field("burstCount", &ParticleEffect::burstCount);
-    t.field("lifetime", &ParticleEffect::lifetime);
-    t.field("startSpeed", &ParticleEffect::startSpeed);
-    t.field("spreadAngle", &ParticleEffect::spreadAngle);
-    t.field("gravityFactor", &ParticleEffect::gravityFactor);
-    t.field("maxParticles", &ParticleEffect::maxParticles);
+    t.field("duration", &ParticleEffect::duration, {0, 3600});
+    t.field("emissionRate", &ParticleEffect::emissionRate, {0, 1e5});
+    t.field("burstCount", &ParticleEffect::burstCount, {0, kParticleCap});
+    t.field("lifetime", &ParticleEffect::lifetime, {0, 3600});
+    t.field("startSpeed", &ParticleEffect::startSpeed, {-1e4, 1e4});
+    t.field("spreadAngle", &ParticleEffect::spreadAngle, {0, 180});
+    t.field("gravityFactor", &ParticleEffect::gravityFactor, {-100, 100});
+    t.field("maxParticles", &ParticleEffect::maxParticles, {0, kParticleCap});
     t.field("fadeOut", &ParticleEffect::fadeOut);
-    t.field("size", &ParticleEffect::size_);
+    t.field("size", &ParticleEffect::size_, {0, 1000});
     t.field("color", &ParticleEffect::color);
     t.control("Play", &ParticleEffect::play);
     t.control("Stop", &ParticleEffect::stop);

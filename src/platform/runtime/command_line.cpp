@@ -8,6 +8,7 @@
 
 #include "platform/ads_sdk/simulated_ads_settings.h"
 #include "platform/analytics_sdk/local_analytics.h"
+#include "platform/core/field_codec.h"
 
 namespace velmar {
 
@@ -56,10 +57,7 @@ constexpr NumberRule<int> kQuality{0, std::numeric_limits<int>::max(),
 template <class T>
 std::string bound(T v) {
     if constexpr (std::is_floating_point_v<T>) {
-        char buf[64];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-        (void)ec;  // 64 characters hold every bound used here
-        return std::string(buf, end);
+        return rangeNumber(v);  // as scene files' ranges are written: 10000000, not 1e+07
     } else {
         return std::to_string(v);
     }

@@ -22,7 +22,7 @@ void SampleCounter::start() {
 }
 
 void SampleCounter::reflect(TypeBuilder<SampleCounter>& t) {
-    t.field("count", &SampleCounter::count);
+    t.field("count", &SampleCounter::count, {-1e9, 1e9});
     t.field("target", &SampleCounter::target);
     t.control("Add", &SampleCounter::add);
     t.control("SetTimeScale", &SampleCounter::setTimeScale);

@@ -17,6 +17,39 @@ namespace {
 
 // ---- small helpers ---------------------------------------------------------------
 
+// The transform's ranges (scene_reader.h). Past them a float has lost the precision a
+// pose needs, or the physics has nothing sensible to do.
+constexpr float kMaxPosition = 1e6f;   // metres from the parent
+constexpr float kMaxRotation = 36000;  // degrees: a hundred turns
+constexpr float kMaxScale = 1e5f;
+// A scale axis nearer zero than this collapses the object's space (a transform into it
+// divides by the scale): no body, collider, joint or car may sit in such a space.
+constexpr double kMinVolumeScale = 1e-6;
+
+bool collapses(Vec3 scale) {
+    return std::abs(scale.x) < kMinVolumeScale || std::abs(scale.y) < kMinVolumeScale ||
+           std::abs(scale.z) < kMinVolumeScale;
+}
+
+// Refuses an object with a component that needs a volume (ComponentType::needsVolume)
+// in a space collapsed by its own scale or an ancestor's; the message points at the
+// scale that collapsed it. `path` is the object's path among the parsed objects.
+void checkVolumes(const ParsedObject& o, const ParsedObject* collapsedBy, const std::string& path) {
+    if (collapses(o.scale) && o.scaleFile) collapsedBy = &o;
+    if (collapsedBy) {
+        for (const ParsedComponent& c : o.components) {
+            if (!c.type->needsVolume) continue;
+            throw SceneError(expectedAt(
+                *collapsedBy->scaleFile, collapsedBy->scalePointer,
+                "a scale with no axis nearer 0 than " + rangeNumber(kMinVolumeScale) + ": " +
+                    quoteText(path) + " has a " + c.type->name + ", which needs a volume"));
+        }
+    }
+    for (const ParsedObject& child : o.children) {
+        checkVolumes(child, collapsedBy, path + "/" + child.name);
+    }
+}
+
 constexpr std::string_view kObjectKeys[] = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
 constexpr std::string_view kInstanceKeys[] = {"prefab",    "name",     "tag",          "layer",
@@ -216,14 +249,19 @@ private:
         return s;
     }
 
-    Vec3 readVec3(const json& j, std::string_view what) {
+    // Three numbers, each within +-limit (and so finite).
+    Vec3 readVec3(const json& j, std::string_view what, float limit) {
         if (!j.is_array() || j.size() != 3) fail(what);
         Vec3 v;
         for (int i = 0; i < 3; ++i) {
             const json& e = j[static_cast<std::size_t>(i)];
             if (!e.is_number()) fail(what);
             float f = e.get<float>();
-            if (!std::isfinite(f)) fail(what);
+            if (!std::isfinite(f) || std::abs(f) > limit) {
+                At at(*this, static_cast<std::size_t>(i));
+                fail("a number from " + rangeNumber(-limit) + " to " + rangeNumber(limit) +
+                     ", not " + e.dump());
+            }
             v[i] = f;
         }
         return v;
@@ -280,16 +318,18 @@ private:
         }
         if (auto it = j.find("position"); it != j.end()) {
             At at(*this, "position");
-            o.position = readVec3(*it, "a position [x, y, z] (three numbers)");
+            o.position = readVec3(*it, "a position [x, y, z] (three numbers)", kMaxPosition);
         }
         if (auto it = j.find("rotation"); it != j.end()) {
             At at(*this, "rotation");
-            o.rotation =
-                quatFromEuler(readVec3(*it, "a rotation [x, y, z] (Euler angles in degrees)"));
+            o.rotation = quatFromEuler(
+                readVec3(*it, "a rotation [x, y, z] (Euler angles in degrees)", kMaxRotation));
         }
         if (auto it = j.find("scale"); it != j.end()) {
             At at(*this, "scale");
-            o.scale = readVec3(*it, "a scale [x, y, z] (three numbers)");
+            o.scale = readVec3(*it, "a scale [x, y, z] (three numbers)", kMaxScale);
+            o.scaleFile = file_;
+            o.scalePointer = at_.text();
         }
     }
 
@@ -716,6 +756,7 @@ ParsedScene parseScene(std::string_view text, std::string_view fileName, PrefabL
     FileParser parser(fileName, prefabs, false, scene.prefabs);
     parser.readDocument(*doc, "objects", &scene.roots, nullptr);
     scene.objectCount = parser.count();
+    for (const ParsedObject& root : scene.roots) checkVolumes(root, nullptr, root.name);
     return scene;
 }
 
@@ -728,6 +769,7 @@ std::shared_ptr<const ParsedPrefab> parsePrefab(std::string_view text, std::stri
     parser.readDocument(*doc, "root", nullptr, &prefab->root);
     prefab->objectCount = parser.count();
     prefab->height = parser.height();
+    checkVolumes(prefab->root, nullptr, prefab->root.name);
     bindViews(prefab->root, parser.file().get(), prefab.get());
     return prefab;
 }

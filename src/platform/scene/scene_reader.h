@@ -11,9 +11,12 @@
 //    "tag": "Player",               default "Untagged"
 //    "layer": 3 | "Vehicles",       0-31 or a name of the world's layer table; default 0
 //    "active": true,                default true
-//    "position": [x, y, z],         local, default [0, 0, 0]
-//    "rotation": [x, y, z],         local Euler degrees (Z, then X, then Y), default 0
-//    "scale": [x, y, z],            local, default [1, 1, 1]
+//    "position": [x, y, z],         local, default [0, 0, 0]; each within +-1,000,000
+//    "rotation": [x, y, z],         local Euler degrees (Z, then X, then Y), default 0;
+//                                   each within +-36,000
+//    "scale": [x, y, z],            local, default [1, 1, 1]; each within +-100,000, and
+//                                   on an object with a body, collider, joint or car (or
+//                                   above one) no axis nearer 0 than 0.000001
 //    "components": [COMPONENT, ...],
 //    "children": [OBJECT, ...]}
 // COMPONENT:
@@ -42,7 +45,8 @@
 // Override paths likewise name the prefab's objects as its own file does.
 //
 // Every key is checked: an unknown key is an error, as is an unknown component type
-// or field. Errors name the file, the JSON location and what was expected:
+// or field. Numbers are checked against their ranges (a field's declared FieldRange,
+// the ranges above); NaN and infinities are refused everywhere. Errors name the file, the JSON location and what was expected:
 //   content/scenes/Menu.json: at /objects/3/layer: expected a layer number 0-31 or a layer name
 // JSON syntax errors give the file and line:column. Caps (SceneLimits): 64 MiB a file,
 // 256 levels of JSON (64 levels of objects need about 140), 64 levels of objects
@@ -103,6 +107,8 @@ struct ParsedObject {
     Vec3 position{0, 0, 0};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1, 1, 1};
+    std::shared_ptr<const std::string> scaleFile;  // where the scale was written, if it was
+    std::string scalePointer;
     std::vector<ParsedComponent> components;
     std::vector<ParsedObject> children;
 };

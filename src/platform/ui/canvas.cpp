@@ -21,12 +21,12 @@ bool usableReference(Vec2 size) {
 }  // namespace
 
 void Canvas::reflect(TypeBuilder<Canvas>& t) {
-    t.field("sortingOrder", &Canvas::sortingOrder_);
+    t.field("sortingOrder", &Canvas::sortingOrder_, {-32768, 32767});
     t.field("overrideSorting", &Canvas::overrideSorting_);
     t.field("scaleMode", &Canvas::scaleMode_);
-    t.field("referenceResolution", &Canvas::referenceResolution_);
-    t.field("matchWidthOrHeight", &Canvas::match_);
-    t.field("scaleFactor", &Canvas::scaleFactor_);
+    t.field("referenceResolution", &Canvas::referenceResolution_, {1, 16384});
+    t.field("matchWidthOrHeight", &Canvas::match_, {0, 1});
+    t.field("scaleFactor", &Canvas::scaleFactor_, {0.01, 100});
     t.control("SetEnabled", &Canvas::setEnabled);
 }
 

@@ -41,7 +41,7 @@ void Image::reflect(TypeBuilder<Image>& t) {
     t.field("type", &Image::type_);
     t.field("fillMethod", &Image::fillMethod_);
     t.field("fillOrigin", &Image::fillOrigin_);
-    t.field("fillAmount", &Image::fillAmount_);
+    t.field("fillAmount", &Image::fillAmount_, {0, 1});
     t.field("fillClockwise", &Image::fillClockwise_);
     t.field("sprite", &Image::sprite_);
     t.field("raycastTarget", &Image::raycastTarget_);

@@ -10,11 +10,11 @@
 namespace velmar {
 
 void RectTransform::reflect(TypeBuilder<RectTransform>& t) {
-    t.field("anchorMin", &RectTransform::anchorMin_);
-    t.field("anchorMax", &RectTransform::anchorMax_);
-    t.field("pivot", &RectTransform::pivot_);
-    t.field("anchoredPosition", &RectTransform::anchoredPosition_);
-    t.field("sizeDelta", &RectTransform::sizeDelta_);
+    t.field("anchorMin", &RectTransform::anchorMin_, {0, 1});
+    t.field("anchorMax", &RectTransform::anchorMax_, {0, 1});
+    t.field("pivot", &RectTransform::pivot_, {-100, 100});
+    t.field("anchoredPosition", &RectTransform::anchoredPosition_, {-1e6, 1e6});
+    t.field("sizeDelta", &RectTransform::sizeDelta_, {-1e6, 1e6});
 }
 
 UiRect RectTransform::layoutIn(const UiRect& parent) const {

@@ -6,7 +6,7 @@ namespace velmar {
 
 void Text::reflect(TypeBuilder<Text>& t) {
     t.field("text", &Text::text_);
-    t.field("fontSize", &Text::fontSize_);
+    t.field("fontSize", &Text::fontSize_, {1, 1000});
     t.field("color", &Text::color_);
     t.field("horizontalAlign", &Text::horizontal_);
     t.field("verticalAlign", &Text::vertical_);

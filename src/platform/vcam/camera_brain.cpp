@@ -23,7 +23,7 @@ float easeInOut(float t) {
 }  // namespace
 
 void CameraBrain::reflect(TypeBuilder<CameraBrain>& t) {
-    t.field("defaultBlend", &CameraBrain::defaultBlend_);
+    t.field("defaultBlend", &CameraBrain::defaultBlend_, {0, 3600});
     t.field("ignoreTimeScale", &CameraBrain::ignoreTimeScale_);
 }
 

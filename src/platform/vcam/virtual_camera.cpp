@@ -25,8 +25,8 @@ Quat lookRotation(Vec3 direction) {
 
 void VirtualCamera::reflect(TypeBuilder<VirtualCamera>& t) {
     t.field("lookAt", &VirtualCamera::lookAt_);
-    t.field("fieldOfView", &VirtualCamera::fieldOfView_);
-    t.field("blendInTime", &VirtualCamera::blendInTime_);
+    t.field("fieldOfView", &VirtualCamera::fieldOfView_, {0, 179});
+    t.field("blendInTime", &VirtualCamera::blendInTime_, {-3600, 3600});
 }
 
 CameraPose VirtualCamera::pose() const {

@@ -11,11 +11,11 @@
 namespace velmar {
 
 void DentSettings::reflect(RecordBuilder<DentSettings>& r) {
-    r.field("radius", &DentSettings::radius);
-    r.field("depthPerSpeed", &DentSettings::depthPerSpeed);
-    r.field("maxDepth", &DentSettings::maxDepth);
-    r.field("minImpactSpeed", &DentSettings::minImpactSpeed);
-    r.field("scatter", &DentSettings::scatter);
+    r.field("radius", &DentSettings::radius, {0, 100});
+    r.field("depthPerSpeed", &DentSettings::depthPerSpeed, {0, 10});
+    r.field("maxDepth", &DentSettings::maxDepth, {0, 10});
+    r.field("minImpactSpeed", &DentSettings::minImpactSpeed, {0, 1e4});
+    r.field("scatter", &DentSettings::scatter, {0, 10});
 }
 
 namespace {

@@ -53,15 +53,16 @@ CarController::CarController() = default;
 CarController::~CarController() = default;
 
 void CarController::reflect(TypeBuilder<CarController>& t) {
+    t.needsVolume();
     t.field("frontLeftWheel", &CarController::frontLeftWheel);
     t.field("frontRightWheel", &CarController::frontRightWheel);
     t.field("rearLeftWheel", &CarController::rearLeftWheel);
     t.field("rearRightWheel", &CarController::rearRightWheel);
-    for (const auto& r : kRanges) t.field(r.name, r.field);
+    for (const auto& r : kRanges) t.field(r.name, r.field, sceneRange(r));
     t.field("driveWheels", &CarController::driveWheels);
     t.field("body", &CarController::body);
     t.field("dent", &CarController::dent);
-    t.field("deformationRandomness", &CarController::deformationRandomness);
+    t.field("deformationRandomness", &CarController::deformationRandomness, {0, 1000});
 }
 
 Handle<GameObject>& CarController::wheelField(WheelSlot slot) {

@@ -35,8 +35,8 @@ constexpr float kDownShift = 0.85f;
 
 void EngineSound::reflect(TypeBuilder<EngineSound>& t) {
     t.field("source", &EngineSound::source);
-    for (const auto& r : kRanges) t.field(r.name, r.field);
-    t.field("gears", &EngineSound::gears);
+    for (const auto& r : kRanges) t.field(r.name, r.field, sceneRange(r));
+    t.field("gears", &EngineSound::gears, {1, kMaxGears});
 }
 
 void EngineSound::validateFields() {

@@ -34,7 +34,7 @@ float easing(float dt, float time) {
 
 void ScrapeSound::reflect(TypeBuilder<ScrapeSound>& t) {
     t.field("source", &ScrapeSound::source);
-    for (const auto& r : kRanges) t.field(r.name, r.field);
+    for (const auto& r : kRanges) t.field(r.name, r.field, sceneRange(r));
 }
 
 void ScrapeSound::validateFields() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/field_codec.h"
+
 namespace velmar {
 
 template <class T>
@@ -21,6 +23,16 @@ struct TuningRange {
 };
 
 inline constexpr float kNoTuningLimit = std::numeric_limits<float>::infinity();
+
+// What a scene file may write for a tuning value: its range, where "no upper bound" stops
+// at kLargestTuning (forces in N, speeds in m/s, times in s: a larger value can only be a
+// typo or an overflow). The scene reader refuses the file past it; clampTunings still
+// guards values the game's code sets.
+inline constexpr float kLargestTuning = 1e7f;
+template <class T>
+constexpr FieldRange sceneRange(const TuningRange<T>& r) {
+    return {r.min, r.max == kNoTuningLimit ? kLargestTuning : r.max};
+}
 
 // Clamps `value` into [min, max] (a non-number becomes min); returns what to log, or ""
 // when the value was fine.
