@@ -624,7 +624,7 @@ TEST_F(Lifecycle, StartMayDestroyABehaviourThatWaitsForItsStart) {
         Recorder* a = objectWithRecorder("A");
         Recorder* b = objectWithRecorder("B");
         c = objectWithRecorder("C");
-        a->whenStart = [&](Recorder& self) { self.world().destroyImmediate(&b->gameObject()); };
+        a->whenStart = [b](Recorder& self) { self.world().destroyImmediate(&b->gameObject()); };
         scope.add(&a->gameObject());
         scope.add(&b->gameObject());
         scope.add(&c->gameObject());
