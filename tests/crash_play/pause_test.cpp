@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crash_play/crash_run.h"
 
@@ -81,6 +83,27 @@ TEST_F(PauseTest, EveryWayToPauseHoldsTheWorldAndResumeCarriesOnWhereItStood) {
         EXPECT_LT(pose(resumed).distanceTo(unpaused), 1e-3);
         EXPECT_GT(pose(resumed).z, late.z + 5) << "it drives on";
     }
+}
+
+// Level 0's objective panel holds the level (time scale 0) and answers the pad's Start
+// too: with the driving controls shown behind it, Start still dismisses the panel and
+// does not pause.
+TEST_F(PauseTest, TheObjectivePanelKeepsThePadsStartWhileItHoldsTheLevel) {
+    const double press = 5.5;  // after the intro's hand-over
+    RunResult r = playCrashLevel(
+        dir_ / "objective", 0,
+        {padLine(press, "Start", true), padLine(press + 0.1, "Start", false)}, press + 1);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::pair<double, double>> changes;  // loop time, scale
+    for (const auto& l : r.lines) {
+        if (l.value("ev", "") == "timescale" && l.value("t", 0.0) < press + 0.9) {
+            changes.emplace_back(l.value("t", 0.0), l.value("value", -1.0));
+        }
+    }
+    ASSERT_EQ(changes.size(), 2u) << "held by the panel, then let go; no pause";
+    EXPECT_EQ(changes[0].second, 0);
+    EXPECT_EQ(changes[1].second, 1);
+    EXPECT_NEAR(changes[1].first, press + 0.1, 0.05);
 }
 
 TEST_F(PauseTest, RestartAndMenuLeaveThePausedLevel) {
