@@ -51,8 +51,9 @@ case "${1:-}" in
         ;;
     --tsan)
         # Only the code that runs on several threads and its tests: the SDKs' workers, the
-        # hand-off to the main thread and the game code the SDK events reach.
-        tsan_tests=(handoff_tests ads_sdk_tests analytics_sdk_tests ads_tests)
+        # hand-off to the main thread and the game code the SDK events reach, and the
+        # sound (the mixer fed from the device's thread, the clip library's worker).
+        tsan_tests=(handoff_tests ads_sdk_tests analytics_sdk_tests ads_tests audio_tests)
         configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_TSAN=ON -DVELMAR_BENCH=OFF
         cmake --build build-tsan --target "${tsan_tests[@]}" analytics_kill_writer
         failed=0
