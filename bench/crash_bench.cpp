@@ -10,6 +10,9 @@
 //   BM_CrashImpact/L     the busiest stretch of level L's crash route: the frame of the
 //                        impact and the second after it, every frame timed on its own;
 //                        "p50_us" and "p99_us" per frame over every timed frame.
+//   BM_CrashSceneLoad    loading the crash scene again in a running game (a retry): the
+//                        old scene unloaded, the new one built from the kept parse and
+//                        woken; "allocs_per_load" counts the heap allocations.
 //   BM_CrashRestarts     the crash scene loaded 1,000 times in one process (a retry
 //                        after every attempt); "kb_per_restart" is the growth of peak
 //                        resident memory from restart 100 to the last, per restart;
@@ -19,10 +22,33 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "support/crash_session.h"
 #include "state/global_values.h"
+
+// Counts heap allocations, for the allocations a scene load makes.
+namespace {
+std::size_t gAllocations = 0;
+}  // namespace
+
+// GCC sees free() paired with this operator new and cannot tell they are one pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -110,6 +136,20 @@ BENCHMARK(BM_CrashImpact)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_CrashSceneLoad(benchmark::State& state) {
+    CrashSession session(3, Route::Crash);
+    session.restart();  // the parse is kept from here on
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        std::size_t before = gAllocations;
+        session.restart();
+        allocations += gAllocations - before;
+    }
+    state.counters["allocs_per_load"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CrashSceneLoad)->Unit(benchmark::kMillisecond);
 
 void BM_CrashRestarts(benchmark::State& state) {
     constexpr int kRestarts = 1000;

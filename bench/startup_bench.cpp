@@ -7,29 +7,21 @@
 // Counters: first_frame_ms (mean), peak_rss_mb (largest). Goals: at most 300 ms and
 // 150 MB.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <vector>
+
+#include "support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double monotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 struct Startup {
     bool ok = false;
@@ -41,50 +33,24 @@ struct Startup {
 // One start of the program, to its first frame and its exit.
 Startup startOnce(const fs::path& dataDir) {
     Startup s;
-    int out[2];
-    if (::pipe(out) != 0) {
-        s.problem = "cannot make a pipe";
+    auto run = velmar::bench::runProgram(
+        {VELMAR_PROGRAM, "--frames", "1", "--trace", "--data-dir", dataDir.string()},
+        {"SDL_AUDIODRIVER=dummy"});
+    if (!run.exited || run.status != 0) {
+        s.problem = "the program failed to start and draw its first scene (exit status " +
+                    std::to_string(run.status) + ")";
         return s;
     }
-    std::vector<std::string> args = {VELMAR_PROGRAM, "--frames",   "1",
-                                     "--trace",      "--data-dir", dataDir.string()};
-    double started = monotonicSeconds();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 2);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    ::close(out[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        s.problem = "the program failed (is there a display?)";
-        return s;
-    }
-    std::istringstream lines(text);
+    std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_object() && j.value("ev", "") == "frame" && j.value("first", false)) {
-            s.firstFrameSeconds = j["monotonic"].get<double>() - started;
+            s.firstFrameSeconds = j["monotonic"].get<double>() - run.startedAt;
             s.ok = true;
         }
     }
     if (!s.ok) s.problem = "no first-frame line in the trace";
-    s.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    s.peakMb = run.peakMb;
     return s;
 }
 
@@ -100,9 +66,10 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         Startup s = startOnce(dataDir);
-        if (!s.ok) {
-            state.SkipWithError(s.problem.c_str());
-            break;
+        if (!s.ok) {  // a figure without the first scene would say nothing
+            fs::remove_all(dataDir);
+            std::fprintf(stderr, "startup_bench: %s\n", s.problem.c_str());
+            std::exit(1);
         }
         state.SetIterationTime(s.firstFrameSeconds);
         total += s.firstFrameSeconds;

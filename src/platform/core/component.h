@@ -36,6 +36,7 @@ public:
     Transform& transform() const;
     World& world() const;
     std::string_view typeName() const;  // registered type name ("" when unregistered)
+    bool isPendingDestroy() const { return pendingDestroy_; }  // going at the end of the frame
 
     // Called by the world when the component is added, whatever the object's state;
     // platform components use it to attach themselves to their subsystem.

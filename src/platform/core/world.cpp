@@ -41,14 +41,17 @@ std::vector<GameObject*> World::roots() const {
 
 GameObject* World::find(std::string_view path) const { return GameObject::findAmong(roots(), path); }
 
+namespace {
+void collectTagged(GameObject& o, std::string_view tag, std::vector<GameObject*>& out) {
+    if (!o.activeSelf()) return;
+    if (o.tag() == tag) out.push_back(&o);
+    for (std::size_t i = 0; i < o.childCount(); ++i) collectTagged(*o.child(i), tag, out);
+}
+}  // namespace
+
 std::vector<GameObject*> World::findObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
-        if (!o.activeSelf()) return;
-        if (o.tag() == tag) out.push_back(&o);
-        for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
-    };
-    for (std::size_t i = 0; i < roots_.size(); ++i) visit(*roots_.at(i));
+    for (std::size_t i = 0; i < roots_.size(); ++i) collectTagged(*roots_.at(i), tag, out);
     return out;
 }
 

@@ -176,15 +176,27 @@ T* World::findExtension() const {
     return nullptr;
 }
 
+namespace detail {
+// Depth-first, in order; below an inactive object only when asked (its ancestors were
+// all looked at first, so its own flag tells whether it is active in the hierarchy).
+template <class T>
+void collectComponents(const GameObject& o, bool includeInactive, std::vector<T*>& out) {
+    if (!includeInactive && !o.activeSelf()) return;
+    for (const auto& c : o.components()) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isPendingDestroy()) out.push_back(t);
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        collectComponents(*o.child(i), includeInactive, out);
+    }
+}
+}  // namespace detail
+
 template <class T>
 std::vector<T*> World::findComponents(bool includeInactive) const {
     std::vector<T*> out;
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
-        if (!includeInactive && !o.activeInHierarchy()) return;
-        for (T* t : o.getComponents<T>()) out.push_back(t);
-        for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
-    };
-    for (GameObject* r : roots()) visit(*r);
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        detail::collectComponents(*roots_.at(i), includeInactive, out);
+    }
     return out;
 }
 

@@ -7,7 +7,10 @@ namespace velmar {
 namespace fs = std::filesystem;
 
 SceneCache& SceneCache::process() {
-    static SceneCache cache;
+    // Never destroyed: freeing every parse node by node when the process ends would only
+    // delay the exit (by as much as a tenth of a start-up) for memory the system takes
+    // back at once.
+    static SceneCache& cache = *new SceneCache;
     return cache;
 }
 
