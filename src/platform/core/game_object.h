@@ -91,6 +91,13 @@ public:
         return attach(std::move(component));
     }
 
+    // Room for this many more children and components, for a builder that knows how many
+    // are coming (a scene load), so the lists grow once.
+    void reserve(std::size_t children, std::size_t components) {
+        children_.reserve(children);
+        components_.reserve(components_.size() + components);
+    }
+
     bool isPendingDestroy() const { return pendingDestroy_; }
     bool isPersistent() const;  // lives across scene loads (set on its root)
 
@@ -111,6 +118,7 @@ private:
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::uint32_t slot_ = 0;  // where it sits in its parent's children (or the world's roots)
+    std::uint32_t buildMark_ = 0;  // the World's finishBuild pass that noted it last
     ObjectList children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

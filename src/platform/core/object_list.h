@@ -32,6 +32,7 @@ public:
     std::size_t indexOf(const GameObject& object) const;  // it must be in this list
 
     void push(std::unique_ptr<GameObject> object);           // at the end
+    void reserve(std::size_t count) { items_.reserve(items_.size() + count); }  // more to come
     std::unique_ptr<GameObject> take(GameObject& object);    // out of the list, in O(1)
     void clear();  // deletes every object, first to last
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/app/log.h"
 #include "platform/core/component_registry.h"
@@ -125,25 +124,31 @@ void World::refreshBehaviour(Behaviour& b) {
 
 void World::refreshTree(GameObject& object) {
     Handle<GameObject> self(&object);
-    // Snapshots of handles: callbacks may add, destroy or move components and children
-    // as we go. New ones had their own lifecycle when they were attached; gone ones are
-    // skipped without losing our place.
-    std::vector<Handle<Component>> components;
-    components.reserve(object.components_.size());
-    for (const auto& c : object.components_) components.emplace_back(c.get());
-    for (const auto& h : components) {
-        if (auto* b = dynamic_cast<Behaviour*>(h.get())) refreshBehaviour(*b);
-        if (!self) return;
+    // Snapshots of ids (on one stack shared by every level of this walk, so it allocates
+    // nothing once grown): callbacks may add, destroy or move components and children as
+    // we go. New ones had their own lifecycle when they were attached; gone ones are
+    // skipped without losing our place. Nested walks push above our part and leave it
+    // as they found it.
+    const std::size_t base = refreshStack_.size();
+    for (const auto& c : object.components_) refreshStack_.push_back(c->id());
+    for (std::size_t i = base, end = refreshStack_.size(); i < end; ++i) {
+        if (auto* b = dynamic_cast<Behaviour*>(resolveObject(refreshStack_[i]))) refreshBehaviour(*b);
+        if (!self) {
+            refreshStack_.resize(base);
+            return;
+        }
     }
-    std::vector<Handle<GameObject>> children;
-    children.reserve(object.children_.size());
+    refreshStack_.resize(base);
     for (std::size_t i = 0; i < object.children_.size(); ++i) {
-        children.emplace_back(object.children_.at(i));
+        refreshStack_.push_back(object.children_.at(i)->id());
     }
-    for (const auto& h : children) {
-        if (GameObject* child = h.get()) refreshTree(*child);
-        if (!self) return;
+    for (std::size_t i = base, end = refreshStack_.size(); i < end; ++i) {
+        if (auto* child = static_cast<GameObject*>(resolveObject(refreshStack_[i]))) {
+            refreshTree(*child);
+        }
+        if (!self) break;
     }
+    refreshStack_.resize(base);
 }
 
 void World::addToUpdate(Behaviour& b) {
@@ -226,25 +231,43 @@ void World::noteBuilt(GameObject& object) {
 void World::finishBuild() {
     std::vector<ObjectId> noted;
     noted.swap(heldBack_);
-    std::unordered_set<ObjectId, ObjectIdHash> notedSet(noted.begin(), noted.end());
-    std::unordered_set<ObjectId, ObjectIdHash> taken;
-    std::vector<GameObject*> tops;
+    runBuilt(noted);
+    // The storage goes back for the next build (an instantiate each frame allocates
+    // nothing here), unless a build inside the callbacks left notes of its own.
+    noted.clear();
+    if (heldBack_.empty() && heldBack_.capacity() < noted.capacity()) heldBack_.swap(noted);
+}
+
+void World::runBuilt(const std::vector<ObjectId>& noted) {
+    // Each noted object is marked with this pass's number (no sets to allocate): the
+    // mark tells both "noted" and, met again, "already taken".
+    if (++buildPass_ == 0) buildPass_ = 1;  // 0 is a fresh object's mark
+    const std::uint32_t pass = buildPass_;
+    std::vector<GameObject*> notedObjects;
+    notedObjects.reserve(noted.size());
     for (ObjectId id : noted) {
-        auto* o = dynamic_cast<GameObject*>(resolveObject(id));
-        if (!o || !taken.insert(id).second) continue;
+        auto* o = static_cast<GameObject*>(resolveObject(id));
+        if (!o || o->buildMark_ == pass) continue;
+        o->buildMark_ = pass;
+        notedObjects.push_back(o);
+    }
+    if (notedObjects.size() == 1) {  // one copy or one object: no order to work out
+        refreshTree(*notedObjects.front());
+        return;
+    }
+    std::vector<GameObject*> tops;
+    for (GameObject* o : notedObjects) {
         bool covered = false;
         for (GameObject* p = o->parent(); p && !covered; p = p->parent()) {
-            covered = notedSet.count(p->id()) > 0;
+            covered = p->buildMark_ == pass;
         }
         if (!covered) tops.push_back(o);
     }
     if (tops.size() > 1) {
-        std::unordered_map<const GameObject*, std::size_t> rootIndex;
-        for (std::size_t i = 0; i < roots_.size(); ++i) rootIndex[roots_.at(i)] = i;
         auto position = [&](const GameObject* o) {  // sibling indices from the root down
             std::vector<std::size_t> pos;
             for (; o->parent(); o = o->parent()) pos.push_back(o->siblingIndex());
-            pos.push_back(rootIndex[o]);
+            pos.push_back(roots_.indexOf(*o));
             std::reverse(pos.begin(), pos.end());
             return pos;
         };

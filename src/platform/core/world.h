@@ -125,6 +125,7 @@ private:
     void onComponentAttached(Component& c);
     void noteBuilt(GameObject& object);  // its lifecycle waits for the outermost BuildScope
     void finishBuild();
+    void runBuilt(const std::vector<ObjectId>& noted);
     void teardown(GameObject& object);   // onDisable + onDestroy of a subtree, then free it
     void disableTree(GameObject& object);
     void destroyCallbacks(GameObject& object);
@@ -155,6 +156,8 @@ private:
     int runningHooks_ = 0;  // >0 while hooks run: removal only marks them
     int buildDepth_ = 0;
     std::vector<ObjectId> heldBack_;  // objects built or changed inside a BuildScope
+    std::uint32_t buildPass_ = 0;     // marks the objects noted in the current finishBuild
+    std::vector<ObjectId> refreshStack_;  // refreshTree's snapshots, one stack for every level
     std::uint64_t structureVersion_ = 0;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldExtension>>> extensions_;
 };

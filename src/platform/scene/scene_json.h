@@ -47,8 +47,10 @@ public:
     void push(std::string_view key);  // escaped as RFC 6901 says (~0, ~1)
     void push(std::size_t index) { push(std::string_view(std::to_string(index))); }
     void pop();
-    void reset(std::string raw) {  // start again at a pointer given as text ("" = the document)
-        text_ = std::move(raw);
+    // Start again at a pointer given as text ("" = the document); the text's storage is
+    // reused, so walking field after field of a scene allocates nothing here.
+    void reset(std::string_view raw) {
+        text_.assign(raw);
         marks_.clear();
     }
     std::string text() const { return text_.empty() ? std::string("/") : text_; }

@@ -120,9 +120,10 @@ GameObject* findAmong(const std::vector<GameObject*>& candidates, std::string_vi
 // The object at `path` below a built prefab instance, named as the prefab's own file
 // names its objects: the path is looked up in the parsed prefab, and the same child
 // indices are followed in the built tree (objects added by outer files come after).
-GameObject* findInView(GameObject* root, const ParsedPrefab* view, std::string_view path) {
+GameObject* findInView(GameObject* root, const ParsedPrefab* view, std::string_view path,
+                       std::vector<std::size_t>& indices) {
     if (!view) return root->find(path);
-    std::vector<std::size_t> indices;
+    indices.clear();  // the caller's, reused from reference to reference
     auto children = [](const ParsedObject& o) -> const std::vector<ParsedObject>& {
         return o.children;
     };
@@ -568,6 +569,7 @@ public:
 
     GameObject* build(const ParsedObject& o, GameObject* parent) {
         GameObject* g = world_.createObject(o.name, parent);
+        g->reserve(o.children.size(), o.components.size());
         if (parent == parent_) created_.emplace_back(g);
         g->setTag(o.tag);
         g->setLayer(o.layer);
@@ -613,7 +615,7 @@ public:
             } else {
                 GameObject* root = p.owner;
                 for (int i = 0; i < p.scopeUp && root->parent(); ++i) root = root->parent();
-                target = p.path == "." ? root : findInView(root, p.view, p.path);
+                target = p.path == "." ? root : findInView(root, p.view, p.path, indices_);
             }
             if (!target) {
                 throw SceneError(
@@ -666,6 +668,7 @@ private:
     GameObject* parent_;
     std::vector<Handle<GameObject>> created_;
     std::vector<Pending> pending_;
+    std::vector<std::size_t> indices_;  // findInView's path, kept for the next reference
     const std::string* file_ = nullptr;
     JsonPointer at_;
     GameObject* owner_ = nullptr;
