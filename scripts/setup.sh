@@ -13,6 +13,7 @@ packages=(
     libsdl2-dev libepoxy-dev   # the window, input devices, sound; OpenGL function loading
     libstb-dev fonts-dejavu-core   # font rasterising and PNG writing; the interface font
     xvfb xauth libgl1-mesa-dri     # a virtual display with software OpenGL for the drawn tests
+    xdotool                 # real key presses into a window, for the recorded-session test
     clang libclang-rt-dev   # fuzzing (libFuzzer) and the sanitizer runtime
 )
 

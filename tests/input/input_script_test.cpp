@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(route.input:2: "t" goes back in time (2.5 after 3))"},
         ErrorCase{
             R"({"t": 0})",
-            R"(route.input:1: expected an action: "key", "click", "press", "release", "touch", "pad" or "axis")"},
+            R"(route.input:1: expected an action: "key", "click", "press", "release", "touch", "pad", "axis", "gamepad", "mouse", "pointer", "focus", "screen", "steps" or "session")"},
         ErrorCase{R"({"t": 0, "key": "Up", "down": true, "click": "A"})",
                   R"(route.input:1: more than one action ("key" and "click"))"},
         ErrorCase{R"({"t": 0, "click": "A", "speed": 3})",
@@ -143,7 +143,112 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"({"t": 0, "axis": "LeftX", "value": 0, "down": true})",
                   R"(route.input:1: "down" does not belong with "axis")"},
         ErrorCase{R"({"t": 0, "pad": "A", "down": true, "axis": "LeftX"})",
-                  R"(route.input:1: more than one action ("pad" and "axis"))"}));
+                  R"(route.input:1: more than one action ("pad" and "axis"))"},
+        // Device lines.
+        ErrorCase{R"({"t": 0, "gamepad": "plugged"})",
+                  R"(route.input:1: expected "gamepad": "connected" or "disconnected")"},
+        ErrorCase{R"({"t": 0, "mouse": "click", "x": 1, "y": 2})",
+                  R"(route.input:1: expected "mouse": "down", "up" or "move")"},
+        ErrorCase{R"({"t": 0, "pointer": "move", "x": 1, "y": 2})",
+                  R"(route.input:1: expected "pointer": "down" or "up")"},
+        ErrorCase{R"({"t": 0, "pointer": "down", "x": 1})", R"(route.input:1: expected "y": a number)"},
+        ErrorCase{R"({"t": 0, "focus": 1})", R"(route.input:1: expected "focus": true or false)"},
+        ErrorCase{R"({"t": 0, "screen": [1280, 0]})",
+                  R"(route.input:1: expected "screen": [width, height] in pixels, each from 1 to 16384)"},
+        // Recordings.
+        ErrorCase{R"({"t": 0, "steps": [0.016]})",
+                  R"(route.input:1: "steps" belong to a recording, after its "session" line)"},
+        ErrorCase{"{\"t\": 0, \"key\": \"Up\", \"down\": true}\n"
+                  R"({"t": 0, "session": {"version": 1, "source": "window", "seed": 1, "scene": "A"}})",
+                  R"(route.input:2: a recording's "session" must be its first line)"},
+        ErrorCase{R"({"t": 0, "session": {"version": 2, "source": "window", "seed": 1, "scene": "A"}})",
+                  R"(route.input:1: expected the session's "version": 1 (this build reads version 1))"},
+        ErrorCase{R"({"t": 0, "session": {"version": 1, "source": "window", "seed": -1, "scene": "A"}})",
+                  R"(route.input:1: expected the session's "seed": a whole number from 0 to 18446744073709551615)"},
+        ErrorCase{R"({"t": 0, "session": {"version": 1, "source": "tv", "seed": 1, "scene": "A"}})",
+                  R"(route.input:1: expected "source": "window" or "headless")"},
+        ErrorCase{R"({"t": 0, "session": {"version": 1, "source": "window", "seed": 1, "scene": "A", "store": {"Coins": 1.5}}})",
+                  R"(route.input:1: expected the session's "store" value of "Coins": a whole number within 32 bits)"},
+        ErrorCase{R"({"t": 0, "session": {"version": 1, "source": "window", "seed": 1, "scene": "A", "pid": 4}})",
+                  R"(route.input:1: unknown field "pid" of the session)"},
+        ErrorCase{"{\"t\": 0, \"session\": {\"version\": 1, \"source\": \"window\", \"seed\": 1, \"scene\": \"A\"}}\n"
+                  R"({"t": 0, "steps": [0.5, -0.1]})",
+                  R"(route.input:2: expected "steps": a list of 1 to 240 frame steps, each from 0 to 3600 seconds)"},
+        ErrorCase{"{\"t\": 0, \"session\": {\"version\": 1, \"source\": \"window\", \"seed\": 1, \"scene\": \"A\"}}\n"
+                  "{\"t\": 0, \"steps\": [0.5, 0.25]}\n"
+                  R"({"t": 1, "steps": [0.5]})",
+                  R"(route.input:3: "t" of a steps line is where the frames before it end (0.75), not 1)"},
+        ErrorCase{"{\"t\": 0, \"session\": {\"version\": 1, \"source\": \"window\", \"seed\": 1, \"scene\": \"A\"}}\n"
+                  R"({"t": 0, "click": "Canvas/Play"})",
+                  R"(route.input:2: a window's recording has no "click" lines: it holds what the window's devices fed)"}));
+
+// Every kind of line a recording writes reads back to the same line, floats exactly.
+TEST(InputScriptTest, WrittenLinesReadBackTheSame) {
+    const char* lines[] = {
+        R"({"t":0.016666666666666666,"key":"Left Shift","down":true})",
+        R"({"t":1.5,"pad":"A","down":false})",
+        R"({"t":1.5,"axis":"LeftX","value":-0.30000001192092896})",
+        R"({"t":2,"touch":"began","x":640.25,"y":360,"finger":2})",
+        R"({"t":2,"touch":"moved","dx":-3.5,"dy":0.10000000149011612,"finger":2})",
+        R"({"t":2,"touch":"canceled","finger":2})",
+        R"({"t":2.25,"gamepad":"disconnected"})",
+        R"({"t":3,"mouse":"move","x":12.5,"y":700})",
+        R"({"t":3,"mouse":"down","x":12.5,"y":700})",
+        R"({"t":3,"pointer":"up","x":12.5,"y":700})",
+        R"({"t":4,"focus":false})",
+        R"({"t":4,"screen":[1600.0,720.0]})",
+        R"({"t":5,"click":"Canvas/Panel/Play"})",
+    };
+    std::string text;
+    for (const char* l : lines) text += std::string(l) + "\n";
+    ScriptParseResult r = InputScript::parse(text, "r.input");
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(r.script->lines().size(), std::size(lines));
+    std::string again;
+    for (const ScriptLine& line : r.script->lines()) again += scriptLineJson(line) + "\n";
+    ScriptParseResult reread = InputScript::parse(again, "again.input");
+    ASSERT_TRUE(reread.ok()) << reread.message() << "\n" << again;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const ScriptLine& a = r.script->lines()[i];
+        const ScriptLine& b = reread.script->lines()[i];
+        EXPECT_EQ(a.t, b.t) << lines[i];
+        EXPECT_EQ(a.action, b.action) << lines[i];
+        EXPECT_EQ(a.key, b.key) << lines[i];
+        EXPECT_EQ(a.down, b.down) << lines[i];
+        EXPECT_EQ(a.amount, b.amount) << lines[i];
+        EXPECT_EQ(a.path, b.path) << lines[i];
+        EXPECT_EQ(a.phase, b.phase) << lines[i];
+        EXPECT_EQ(a.finger, b.finger) << lines[i];
+        EXPECT_EQ(a.value, b.value) << lines[i];
+        EXPECT_EQ(a.change, b.change) << lines[i];
+    }
+}
+
+TEST(InputScriptTest, ARecordingBringsItsSessionAndSteps) {
+    ScriptParseResult r = InputScript::parse(
+        R"({"t": 0, "session": {"version": 1, "source": "window", "seed": 18446744073709551615, )"
+        R"("scene": "Gameplay", "sets": ["selectedMode=0", "selectedLevel=2"], )"
+        R"("store": {"TotalEarning": 750, "3UnlockCar": 1}, "memoryMb": 4096, "quality": 1, )"
+        R"("ads": "fill=0", "analytics": ""}})"
+        "\n{\"t\": 0, \"steps\": [0.25, 0.5]}\n"
+        "{\"t\": 0.25, \"key\": \"Up\", \"down\": true}\n"
+        "{\"t\": 0.75, \"steps\": [0.125]}\n",
+        "rec.input");
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_TRUE(r.script->session());
+    const RecordedSession& s = *r.script->session();
+    EXPECT_EQ(s.source, RecordedSession::Source::Window);
+    EXPECT_EQ(s.seed, 18446744073709551615ull);
+    EXPECT_EQ(s.scene, "Gameplay");
+    EXPECT_EQ(s.sets, (std::vector<std::string>{"selectedMode=0", "selectedLevel=2"}));
+    EXPECT_EQ(s.store.size(), 2u);
+    EXPECT_EQ(s.memoryMb, 4096);
+    EXPECT_EQ(s.quality, 1);
+    EXPECT_EQ(s.ads, "fill=0");
+    EXPECT_EQ(r.script->steps(), (std::vector<double>{0.25, 0.5, 0.125}));
+    ASSERT_EQ(r.script->lines().size(), 1u);  // the session and steps are not lines that run
+    EXPECT_EQ(r.script->lines()[0].key, "Up");
+}
 
 TEST(InputScriptTest, ErrorsAreListedInFileOrderUpToACap) {
     ScriptParseResult two = InputScript::parse(
@@ -152,7 +257,7 @@ TEST(InputScriptTest, ErrorsAreListedInFileOrderUpToACap) {
         two.errors,
         (std::vector<std::string>{
             R"(r.input:1: expected "down": true or false)",
-            R"(r.input:3: expected an action: "key", "click", "press", "release", "touch", "pad" or "axis")"}));
+            R"(r.input:3: expected an action: "key", "click", "press", "release", "touch", "pad", "axis", "gamepad", "mouse", "pointer", "focus", "screen", "steps" or "session")"}));
     EXPECT_EQ(two.message(), two.errors[0] + "\n" + two.errors[1]);
 
     std::string many;
@@ -167,7 +272,7 @@ TEST(InputScriptTest, LineCountIsCapped) {
     for (std::size_t i = 0; i < InputScript::kMaxLines; ++i) text += "#\n";
     EXPECT_EQ(firstError(text), "<valid>") << "exactly the cap, with its final newline";
     text += "#";
-    EXPECT_EQ(firstError(text), "route.input: more than 100000 lines");
+    EXPECT_EQ(firstError(text), "route.input: more than " + std::to_string(InputScript::kMaxLines) + " lines");
 }
 
 TEST(InputScriptTest, ValidScriptIsReadInFileOrder) {
@@ -267,8 +372,9 @@ TEST_F(InputScriptFiles, UnreadableFilesAreClearErrors) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(InputScript::load(fifo).message(),
               "cannot read " + fifo + ": not a regular file but a FIFO");
-    std::string huge = write("huge.input", std::string(InputScript::kMaxFileBytes + 1, '#'));
-    EXPECT_EQ(InputScript::load(huge).message(), huge + ": larger than 16 MiB");
+    std::string huge = write("huge.input", "");
+    std::filesystem::resize_file(huge, InputScript::kMaxFileBytes + 1);  // sparse
+    EXPECT_EQ(InputScript::load(huge).message(), huge + ": larger than 64 MiB");
 }
 
 // ---- playing ---------------------------------------------------------------------

@@ -258,6 +258,8 @@ void Input::touchCanceled(int fingerId) {
 }
 
 void Input::feed(Pending event) {
+    if (observer_ && (open_ || queue_.size() < kMaxQueued))
+        observer_(Fed{event.kind, event.key, event.v});
     if (open_) {
         apply(event);
         return;

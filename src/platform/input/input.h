@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -132,8 +133,9 @@ public:
 
     static constexpr std::size_t kMaxQueued = 4096;  // events kept between two frames
 
-private:
-    friend class InputMoment;
+    // --- Watching what is fed: a session recorder listens while the window's device
+    // events are pumped. The observer hears every event Input takes (queued or applied),
+    // as it takes it; one it drops (a full queue) is not heard.
     enum class Kind : std::uint8_t {
         KeyDown,
         KeyUp,
@@ -150,6 +152,17 @@ private:
         PadConnected,
         Focus
     };
+    struct Fed {
+        Kind kind;
+        int index;  // key, pad button or axis index, finger id; 1 or 0 for connected, focus
+        Vec2 v;     // pointer position, touch position or movement; x: an axis value
+    };
+    void setFeedObserver(std::function<void(const Fed&)> observer) {
+        observer_ = std::move(observer);
+    }
+
+private:
+    friend class InputMoment;
     struct Pending {
         Kind kind;
         int key = 0;             // key, pad button or axis index, or finger id for touches
@@ -197,6 +210,7 @@ private:
     bool open_ = false;
     bool queueWarned_ = false;
     mutable std::unordered_set<std::string> warnedNames_;  // unknown names seen, by kind
+    std::function<void(const Fed&)> observer_;
 };
 
 // What was held at one moment of the current frame: the frame's key, pad button and

@@ -1,9 +1,11 @@
 #include "platform/input/input_script.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <iterator>
 #include <set>
@@ -19,6 +21,9 @@ namespace velmar {
 struct InputScript::State {
     std::string fileName;
     std::vector<ScriptLine> lines;
+    std::optional<RecordedSession> session;  // a recording's first line
+    std::vector<double> steps;               // ... and its frames' time steps
+    ScriptOutlets outlets;
     std::size_t next = 0;        // first line not run yet
     bool releaseOwed = false;    // a click pressed last frame
     Handle<GameObject> clicked;  // ... on this control
@@ -110,6 +115,11 @@ void allowOnly(const json& j, std::string_view action,
 struct ParseState {
     double lastT = 0;
     std::array<bool, InputScript::kMaxFingers> touchDown{};  // per finger
+    bool sawLine = false;      // a line (not a comment) came before this one
+    bool meta = false;         // this line is a recording's session or steps: not run
+    std::optional<RecordedSession> session;
+    std::vector<double> steps;
+    double stepsEnd = 0;       // the loop time the steps so far end at
 };
 
 // What one action's reader is given: the whole line, the action's own value, the line
@@ -230,6 +240,165 @@ void readControl(ActionInput in) {
     }
 }
 
+// One of a few words, as the line's action value.
+int oneOf(const json& value, std::string_view action,
+          std::initializer_list<std::string_view> words) {
+    std::string expected = "expected " + quote(action) + ": ";
+    std::size_t i = 0;
+    for (std::string_view w : words) {
+        expected += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + quote(w);
+        ++i;
+    }
+    if (!value.is_string()) fail(expected);
+    const std::string& word = value.get_ref<const std::string&>();
+    int index = 0;
+    for (std::string_view w : words) {
+        if (w == word) return index;
+        ++index;
+    }
+    fail(expected);
+}
+
+void readGamepad(ActionInput in) {
+    allowOnly(in.line, in.action, {}, "\"gamepad\"");
+    in.out.down = oneOf(in.value, in.action, {"connected", "disconnected"}) == 0;
+}
+
+// mouse (down, up, move) and pointer (down, up): a point of the screen.
+void readPoint(ActionInput in) {
+    bool mouse = in.action == "mouse";
+    int change = mouse ? oneOf(in.value, in.action, {"down", "up", "move"})
+                       : oneOf(in.value, in.action, {"down", "up"});
+    allowOnly(in.line, in.action, {"x", "y"}, quote(in.action));
+    in.out.change = static_cast<ScriptLine::Change>(change);
+    in.out.down = in.out.change == ScriptLine::Change::Down;
+    in.out.value = Vec2(numberField(in.line, "x"), numberField(in.line, "y"));
+}
+
+void readFocus(ActionInput in) {
+    allowOnly(in.line, in.action, {}, "\"focus\"");
+    if (!in.value.is_boolean()) fail("expected \"focus\": true or false");
+    in.out.down = in.value.get<bool>();
+}
+
+constexpr double kLargestScreen = 16384;  // what GL framebuffers can be counted on to hold
+
+void readScreen(ActionInput in) {
+    allowOnly(in.line, in.action, {}, "\"screen\"");
+    const std::string what = "expected \"screen\": [width, height] in pixels, each from 1 to " +
+                             number(kLargestScreen);
+    if (!in.value.is_array() || in.value.size() != 2) fail(what);
+    float side[2] = {};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const json& e = in.value[i];
+        double v = e.is_number() ? e.get<double>() : NAN;
+        if (!(v >= 1 && v <= kLargestScreen)) fail(what);
+        side[i] = static_cast<float>(v);
+    }
+    in.out.value = Vec2(side[0], side[1]);
+}
+
+// The first line of a recording: what its run started from.
+void readSession(ActionInput in) {
+    allowOnly(in.line, in.action, {}, "\"session\"");
+    if (in.state.sawLine) fail("a recording's \"session\" must be its first line");
+    if (in.out.t != 0) fail("a recording's \"session\" comes at \"t\": 0");
+    const json& v = in.value;
+    if (!v.is_object()) fail("expected \"session\": an object of what the run started from");
+    constexpr std::string_view kKeys[] = {"version", "source", "seed",    "scene",    "sets",
+                                          "store",   "memoryMb", "quality", "ads", "analytics"};
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
+            fail("unknown field " + quote(it.key()) + " of the session");
+    }
+    RecordedSession s;
+    auto field = [&](const char* name) -> const json* {
+        auto it = v.find(name);
+        return it == v.end() ? nullptr : &*it;
+    };
+    const json* version = field("version");
+    if (!version || !version->is_number_integer() || version->get<std::int64_t>() != 1)
+        fail("expected the session's \"version\": 1 (this build reads version 1)");
+    const json* source = field("source");
+    if (!source) fail("expected the session's \"source\": \"window\" or \"headless\"");
+    s.source = oneOf(*source, "source", {"window", "headless"}) == 0
+                   ? RecordedSession::Source::Window
+                   : RecordedSession::Source::Headless;
+    const json* seed = field("seed");
+    if (!seed || !(seed->is_number_unsigned() || (seed->is_number_integer() && seed->get<std::int64_t>() >= 0)))
+        fail("expected the session's \"seed\": a whole number from 0 to 18446744073709551615");
+    s.seed = seed->get<unsigned long long>();
+    const json* scene = field("scene");
+    if (!scene || !scene->is_string() || scene->get_ref<const std::string&>().empty())
+        fail("expected the session's \"scene\": the first scene's name");
+    s.scene = scene->get<std::string>();
+    if (const json* sets = field("sets")) {
+        if (!sets->is_array()) fail("expected the session's \"sets\": a list of \"FIELD=VALUE\"");
+        for (const json& e : *sets) {
+            if (!e.is_string()) fail("expected the session's \"sets\": a list of \"FIELD=VALUE\"");
+            s.sets.push_back(e.get<std::string>());
+        }
+    }
+    if (const json* store = field("store")) {
+        if (!store->is_object()) fail("expected the session's \"store\": an object of saved integers");
+        for (auto it = store->begin(); it != store->end(); ++it) {
+            const json& e = it.value();
+            if (!e.is_number_integer() || e.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                e.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+                fail("expected the session's \"store\" value of " + quote(it.key()) +
+                     ": a whole number within 32 bits");
+            }
+            s.store.emplace_back(it.key(), static_cast<int>(e.get<std::int64_t>()));
+        }
+    }
+    auto wholeNumber = [&](const char* name, std::int64_t lo) -> std::optional<int> {
+        const json* e = field(name);
+        if (!e) return std::nullopt;
+        if (!e->is_number_integer() || e->get<std::int64_t>() < lo ||
+            e->get<std::int64_t>() > std::numeric_limits<int>::max()) {
+            fail(std::string("expected the session's ") + quote(name) + ": a whole number from " +
+                 std::to_string(lo));
+        }
+        return static_cast<int>(e->get<std::int64_t>());
+    };
+    s.memoryMb = wholeNumber("memoryMb", 1);
+    s.quality = wholeNumber("quality", 0);
+    for (auto [name, out] : {std::pair{"ads", &s.ads}, std::pair{"analytics", &s.analytics}}) {
+        if (const json* e = field(name)) {
+            if (!e->is_string()) fail(std::string("expected the session's ") + quote(name) + ": a spec");
+            *out = e->get<std::string>();
+        }
+    }
+    in.state.session = std::move(s);
+    in.state.meta = true;
+}
+
+// A recording's frame steps, in seconds, in order.
+void readSteps(ActionInput in) {
+    allowOnly(in.line, in.action, {}, "\"steps\"");
+    if (!in.state.session) fail("\"steps\" belong to a recording, after its \"session\" line");
+    const std::string what = "expected \"steps\": a list of 1 to " +
+                             std::to_string(InputScript::kMaxStepsPerLine) +
+                             " frame steps, each from 0 to " + number(InputScript::kMaxStep) +
+                             " seconds";
+    if (!in.value.is_array() || in.value.empty() ||
+        in.value.size() > InputScript::kMaxStepsPerLine)
+        fail(what);
+    // The steps run on from where the ones before them ended: a recording cut short or
+    // pieced together is refused instead of replaying another run.
+    if (std::abs(in.out.t - in.state.stepsEnd) > 1e-9 * std::max(1.0, in.out.t)) {
+        fail("\"t\" of a steps line is where the frames before it end (" +
+             number(in.state.stepsEnd) + "), not " + number(in.out.t));
+    }
+    for (const json& e : in.value) {
+        double dt = e.is_number() ? e.get<double>() : NAN;
+        if (!(dt >= 0 && dt <= InputScript::kMaxStep)) fail(what);
+        in.state.steps.push_back(dt);
+        in.state.stepsEnd += dt;  // as the loop's clock adds them up
+    }
+    in.state.meta = true;
+}
+
 struct ActionSpec {
     std::string_view name;                       // the line's key naming the action
     ScriptLine::Action action;                   // what the line does
@@ -246,6 +415,13 @@ const ActionSpec kActions[] = {
     {"touch", ScriptLine::Action::Touch, readTouch, {"x", "y", "dx", "dy", "finger"}},
     {"pad", ScriptLine::Action::Pad, readPad, {"down"}},
     {"axis", ScriptLine::Action::Axis, readAxis, {"value"}},
+    {"gamepad", ScriptLine::Action::Gamepad, readGamepad, {}},
+    {"mouse", ScriptLine::Action::Mouse, readPoint, {"x", "y"}},
+    {"pointer", ScriptLine::Action::Pointer, readPoint, {"x", "y"}},
+    {"focus", ScriptLine::Action::Focus, readFocus, {}},
+    {"screen", ScriptLine::Action::Screen, readScreen, {}},
+    {"steps", ScriptLine::Action::Key, readSteps, {}},      // not a line that runs
+    {"session", ScriptLine::Action::Key, readSession, {}},  // not a line that runs
 };
 
 bool isKnownField(std::string_view k) {
@@ -283,6 +459,7 @@ double readTime(const json& j, ParseState& ps) {
 }
 
 ScriptLine parseLine(std::string_view text, ParseState& ps) {
+    ps.meta = false;
     json j = parseObject(text);
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!isKnownField(it.key())) fail("unknown field " + quote(it.key()));
@@ -299,14 +476,70 @@ ScriptLine parseLine(std::string_view text, ParseState& ps) {
     if (!found) fail("expected an action: " + actionList());
     line.action = found->action;
     found->read(ActionInput{j, found->name, j[std::string(found->name)], line, ps});
+    // A window's recording holds what devices fed: nothing that names a control.
+    const bool names = line.action == ScriptLine::Action::Click ||
+                       line.action == ScriptLine::Action::Press ||
+                       line.action == ScriptLine::Action::Release;
+    if (names && ps.session && ps.session->source == RecordedSession::Source::Window) {
+        fail("a window's recording has no " + quote(found->name) +
+             " lines: it holds what the window's devices fed");
+    }
+    ps.sawLine = true;
     return line;
 }
 
-// Lines that feed keys or the gamepad: they need not wait for a click's release as
-// pointer lines do.
+// The lines that feed Input or the outlets the same way wherever they run: touches, the
+// gamepad's connection, the mouse, interface presses, the focus and the screen size.
+void feedDevice(const ScriptLine& line, Input& input, const ScriptOutlets& outlets) {
+    switch (line.action) {
+        case ScriptLine::Action::Touch:
+            switch (line.phase) {
+                case TouchPhase::Began:
+                    input.touchBegan(line.value, line.finger);
+                    break;
+                case TouchPhase::Moved:
+                    input.touchMoved(line.value, line.finger);
+                    break;
+                case TouchPhase::Ended:
+                    input.touchEnded(line.finger);
+                    break;
+                default:
+                    input.touchCanceled(line.finger);
+                    break;
+            }
+            break;
+        case ScriptLine::Action::Gamepad:
+            input.setGamepadConnected(line.down);
+            break;
+        case ScriptLine::Action::Mouse:
+            if (line.change == ScriptLine::Change::Down) {
+                input.pointerPress(line.value);
+            } else if (line.change == ScriptLine::Change::Up) {
+                input.pointerRelease(line.value);
+            } else {
+                input.pointerMove(line.value);
+            }
+            break;
+        case ScriptLine::Action::Pointer:
+            if (outlets.pointer) outlets.pointer(line.down, line.value);
+            break;
+        case ScriptLine::Action::Focus:
+            input.setFocused(line.down);
+            break;
+        case ScriptLine::Action::Screen:
+            if (outlets.screen) outlets.screen(line.value);
+            break;
+        default:
+            break;  // keys, pads, axes and controls are each caller's own
+    }
+}
+
+// Lines that feed keys, the gamepad, the focus or the screen: they need not wait for a
+// click's release as pointer lines do.
 bool feedsInputOnly(ScriptLine::Action a) {
     return a == ScriptLine::Action::Key || a == ScriptLine::Action::Pad ||
-           a == ScriptLine::Action::Axis;
+           a == ScriptLine::Action::Axis || a == ScriptLine::Action::Gamepad ||
+           a == ScriptLine::Action::Focus || a == ScriptLine::Action::Screen;
 }
 
 bool isComment(std::string_view line) {
@@ -315,6 +548,61 @@ bool isComment(std::string_view line) {
 }
 
 }  // namespace
+
+// ---- writing ---------------------------------------------------------------------
+
+std::string scriptLineJson(const ScriptLine& line) {
+    nlohmann::ordered_json j;
+    j["t"] = line.t;
+    // Floats go out as the doubles they are, so they read back to the same float.
+    auto point = [&j](const char* x, const char* y, Vec2 v) {
+        j[x] = static_cast<double>(v.x);
+        j[y] = static_cast<double>(v.y);
+    };
+    static constexpr const char* kChanges[] = {"down", "up", "move"};
+    switch (line.action) {
+        case ScriptLine::Action::Key:
+        case ScriptLine::Action::Pad:
+            j[line.action == ScriptLine::Action::Key ? "key" : "pad"] = line.key;
+            j["down"] = line.down;
+            break;
+        case ScriptLine::Action::Axis:
+            j["axis"] = line.key;
+            j["value"] = static_cast<double>(line.amount);
+            break;
+        case ScriptLine::Action::Click:
+            j["click"] = line.path;
+            break;
+        case ScriptLine::Action::Press:
+            j["press"] = line.path;
+            break;
+        case ScriptLine::Action::Release:
+            j["release"] = line.path;
+            break;
+        case ScriptLine::Action::Touch:
+            j["touch"] = std::string(touchPhaseName(line.phase));
+            if (line.phase == TouchPhase::Began) point("x", "y", line.value);
+            if (line.phase == TouchPhase::Moved) point("dx", "dy", line.value);
+            if (line.finger != 0) j["finger"] = line.finger;
+            break;
+        case ScriptLine::Action::Gamepad:
+            j["gamepad"] = line.down ? "connected" : "disconnected";
+            break;
+        case ScriptLine::Action::Mouse:
+        case ScriptLine::Action::Pointer:
+            j[line.action == ScriptLine::Action::Mouse ? "mouse" : "pointer"] =
+                kChanges[static_cast<int>(line.change)];
+            point("x", "y", line.value);
+            break;
+        case ScriptLine::Action::Focus:
+            j["focus"] = line.down;
+            break;
+        case ScriptLine::Action::Screen:
+            j["screen"] = {static_cast<double>(line.value.x), static_cast<double>(line.value.y)};
+            break;
+    }
+    return j.dump();
+}
 
 // ---- reading ---------------------------------------------------------------------
 
@@ -353,7 +641,8 @@ ScriptParseResult InputScript::parse(std::string_view text, std::string_view fil
             try {
                 ScriptLine line = parseLine(raw, ps);
                 line.line = lineNo;
-                state->lines.push_back(std::move(line));
+                if (!ps.meta) state->lines.push_back(std::move(line));
+                ps.meta = false;
             } catch (const LineError& e) {
                 result.errors.push_back(where + e.text);
             }
@@ -364,7 +653,11 @@ ScriptParseResult InputScript::parse(std::string_view text, std::string_view fil
             break;
         }
     }
-    if (result.errors.empty()) result.script.emplace(InputScript(std::move(state)));
+    if (result.errors.empty()) {
+        state->session = std::move(ps.session);
+        state->steps = std::move(ps.steps);
+        result.script.emplace(InputScript(std::move(state)));
+    }
     return result;
 }
 
@@ -447,22 +740,6 @@ std::optional<std::string> InputScript::run(State& s, double loopTime, World& wo
                 input.setGamepadConnected(true);
                 input.setGamepadAxis(line.key, line.amount, line.t);
                 break;
-            case ScriptLine::Action::Touch:
-                switch (line.phase) {
-                    case TouchPhase::Began:
-                        input.touchBegan(line.value, line.finger);
-                        break;
-                    case TouchPhase::Moved:
-                        input.touchMoved(line.value, line.finger);
-                        break;
-                    case TouchPhase::Ended:
-                        input.touchEnded(line.finger);
-                        break;
-                    default:
-                        input.touchCanceled(line.finger);
-                        break;
-                }
-                break;
             case ScriptLine::Action::Click:
             case ScriptLine::Action::Press:
             case ScriptLine::Action::Release: {
@@ -484,9 +761,47 @@ std::optional<std::string> InputScript::run(State& s, double loopTime, World& wo
                 }
                 break;
             }
+            default:
+                feedDevice(line, input, s.outlets);
+                break;
         }
     }
     return std::nullopt;
+}
+
+void InputScript::setOutlets(ScriptOutlets outlets) {
+    state_->outlets = std::move(outlets);
+}
+
+const std::optional<RecordedSession>& InputScript::session() const {
+    return state_->session;
+}
+
+const std::vector<double>& InputScript::steps() const {
+    return state_->steps;
+}
+
+void InputScript::feedFrame(double frameTime, Input& input) {
+    State& s = *state_;
+    while (s.next < s.lines.size() && s.lines[s.next].t <= frameTime + kTimeSlack) {
+        const ScriptLine& line = s.lines[s.next++];
+        // As the window's events were: unstamped, from the frame's start, and a pad's
+        // buttons only after the pad's own "connected" line.
+        switch (line.action) {
+            case ScriptLine::Action::Key:
+                input.setKey(line.key, line.down);
+                break;
+            case ScriptLine::Action::Pad:
+                input.setGamepadButton(line.key, line.down);
+                break;
+            case ScriptLine::Action::Axis:
+                input.setGamepadAxis(line.key, line.amount);
+                break;
+            default:
+                feedDevice(line, input, s.outlets);
+                break;
+        }
+    }
 }
 
 void InputScript::attach(World& world, Input& input, ControlPresser& controls,

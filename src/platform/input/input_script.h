@@ -17,9 +17,29 @@
 //   {"t": 9.5, "pad": "A", "down": false}             release it
 //   {"t": 9.0, "axis": "RightTrigger", "value": 1}    set a gamepad axis: sticks -1..1,
 //                                                     triggers 0..1; it stays until changed
+//   {"t": 9.0, "gamepad": "disconnected"}            the pad is pulled out ("connected")
+//   {"t": 9.0, "mouse": "down", "x": 10, "y": 20}     the mouse's first button: "down",
+//                                                     "up", or "move" to (x, y)
+//   {"t": 9.0, "pointer": "down", "x": 10, "y": 20}   press the interface at (x, y), as a
+//                                                     click or first finger there does
+//                                                     ("down", then "up")
+//   {"t": 9.0, "focus": false}                        the window lost the keyboard (true:
+//                                                     got it back)
+//   {"t": 9.0, "screen": [1280, 720]}                 the interface's size in pixels
 // A pad or axis line also counts a gamepad as connected from then on.
 // Blank lines and lines starting with '#' are comments. Times never go back; lines with
 // equal times run in file order in the same frame.
+//
+// Recordings (--record) are scripts too. Their first line is the session:
+//   {"t": 0, "session": {"version": 1, "source": "window", "seed": 7, "scene": "Menu",
+//                        "sets": ["selectedMode=0"], "store": {"TotalEarning": 500},
+//                        "memoryMb": 8192, "quality": 2, "ads": "", "analytics": ""}}
+// (what the run started from: "source" is how its lines were fed, "store" the saved
+// values at the start), and "steps" lines give every frame's time step in order:
+//   {"t": 0, "steps": [0.0166, 0.0171, ...]}          t: where its first frame starts
+// A recording of a window ("source": "window") holds what the window's devices fed
+// between frames: a replay feeds each line before the frame it belongs to, unstamped,
+// as the window did. A recording of a headless run holds the lines of its own script.
 //
 // Every line is checked when the file is read, so a broken route stops the run before
 // it starts. Controls are looked up by object path when their line runs; a missing one
@@ -52,7 +72,21 @@ class ControlPresser;
 struct ScriptParseResult;
 
 struct ScriptLine {  // one action of a script, checked
-    enum class Action { Key, Click, Press, Release, Touch, Pad, Axis };  // what a line does
+    enum class Action {  // what a line does
+        Key,
+        Click,
+        Press,
+        Release,
+        Touch,
+        Pad,
+        Axis,
+        Gamepad,  // a pad connected (down) or pulled out
+        Mouse,    // the mouse's first button or position
+        Pointer,  // a press of the interface at a point
+        Focus,    // the window got (down) or lost the keyboard
+        Screen,   // the interface's size
+    };
+    enum class Change { Down, Up, Move };  // Mouse, Pointer: what the pointer did
     int line = 0;                          // 1-based line number in the file
     double t = 0;                          // loop time at which it runs
     Action action = Action::Key;           // what it does
@@ -62,15 +96,43 @@ struct ScriptLine {  // one action of a script, checked
     std::string path;                      // Click, Press, Release: object path
     TouchPhase phase = TouchPhase::Began;  // Touch: Began, Moved, Ended or Canceled
     int finger = 0;                        // Touch: which finger, 0 the first
-    Vec2 value{0, 0};                      // Touch: position (began) or movement (moved)
+    Vec2 value{0, 0};  // Touch: position (began) or movement (moved); Mouse, Pointer:
+                       // position; Screen: size
+    Change change = Change::Down;  // Mouse, Pointer
 };
+
+// What a recording's first line says its run started from (see the top of the file).
+struct RecordedSession {
+    enum class Source { Window, Headless };
+    Source source = Source::Window;               // how its lines were fed
+    unsigned long long seed = 0;                  // the random seed
+    std::string scene;                            // the first scene
+    std::vector<std::string> sets;                // game-state fields set first, FIELD=VALUE
+    std::vector<std::pair<std::string, int>> store;  // the saved values at the start
+    std::optional<int> memoryMb;                  // the system memory the game was told
+    std::optional<int> quality;                   // the quality level it started at
+    std::string ads;                              // the simulated ad network's spec
+    std::string analytics;                        // the local analytics service's spec
+};
+
+// Where the lines that are not Input's go: the runner wires them to the interface.
+struct ScriptOutlets {
+    std::function<void(bool down, Vec2 at)> pointer;  // a press of the interface at a point
+    std::function<void(Vec2 size)> screen;            // the interface's size changed
+};
+
+// A line as its file writes it, on one line with no newline (recordings write their
+// lines with it; parse reads it back to the same line).
+std::string scriptLineJson(const ScriptLine& line);
 
 class InputScript {  // see the top of the file
 public:
     static constexpr std::size_t kMaxLineLength = 4096;     // bytes per line
-    static constexpr std::size_t kMaxLines = 100000;        // lines per file
+    static constexpr std::size_t kMaxLines = 1000000;       // lines per file (a long recording)
     static constexpr std::size_t kMaxPathLength = 512;      // characters per object path
-    static constexpr std::size_t kMaxFileBytes = 16 << 20;  // size of a script file
+    static constexpr std::size_t kMaxFileBytes = 64 << 20;  // size of a script file
+    static constexpr std::size_t kMaxStepsPerLine = 240;    // frame steps on one steps line
+    static constexpr double kMaxStep = 3600;                // seconds one frame may take
     static constexpr std::size_t kMaxErrors = 20;           // errors listed before stopping
     static constexpr double kTimeSlack = 1e-9;              // sums of 1/60 s frames land just short
     static constexpr std::size_t kMaxFingers = 10;          // touch lines name fingers 0-9
@@ -95,6 +157,16 @@ public:
     // script is destroyed, so either may outlive the other.
     void attach(World& world, Input& input, ControlPresser& controls,
                 std::function<void(const std::string&)> onError = {});
+    // Where pointer and screen lines go (none: they do nothing).
+    void setOutlets(ScriptOutlets outlets);
+
+    // A recording: its session line, and every frame's time step in order.
+    const std::optional<RecordedSession>& session() const;
+    const std::vector<double>& steps() const;
+    // A window's recording: feeds the lines of the frame that ends at frameTime into
+    // Input (unstamped, queued for the frame as the window's events were) and the
+    // outlets. The runner calls it between frames, before that frame runs.
+    void feedFrame(double frameTime, Input& input);
 
     const std::optional<std::string>& error() const;  // the error that stopped it
     bool finished() const;                            // every line ran, no release owed

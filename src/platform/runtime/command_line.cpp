@@ -120,8 +120,14 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
                    "Write an integer KEY=VALUE into the settings store before the first scene")
         ->type_name("KEY=VALUE")
         ->take_all();
-    app.add_option("--input", o.inputFile, "Scripted input: timed key, pointer and control presses")
+    app.add_option("--input", o.inputFile,
+                   "Scripted input: timed key, pointer and control presses, or a recording to "
+                   "replay (headless)")
         ->check(CLI::ExistingFile);
+    app.add_option("--record", o.recordFile,
+                   "Write this session (its input and every frame's time step) as a recording "
+                   "that --input replays exactly")
+        ->type_name("FILE");
     // Numbers are taken as text and range-checked below, with messages of our own.
     std::string seconds, frames, seed, memoryMb, quality;
     auto* secondsOption =

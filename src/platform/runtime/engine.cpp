@@ -24,6 +24,7 @@
 #include "platform/render/render_system.h"
 #include "platform/runtime/component_types.h"
 #include "platform/runtime/content_tables.h"
+#include "platform/runtime/session_recorder.h"
 #include "platform/runtime/trace.h"
 #include "platform/runtime/tree_dump.h"
 #include "platform/scene/scene_manager.h"
@@ -33,6 +34,8 @@
 #include "platform/store/store_access.h"
 #include "platform/store/store_file.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/frame_drawer.h"
 #include "platform/window/window_session.h"
 #include "state/global_values_fields.h"
@@ -80,6 +83,12 @@ struct Engine::Parts {
     std::unique_ptr<SceneRegistry> scenes;
     std::unique_ptr<SceneManager> sceneManager;
     std::optional<InputScript> script;
+    // Replaying a recording: its steps drive the clock; a window's is fed between frames.
+    bool replay = false;
+    bool replayFedBetweenFrames = false;
+    std::vector<std::pair<std::string, int>> replayStore;  // the saved values it starts from
+    fs::path scratchDir;                                   // a replay's data directory
+    std::unique_ptr<SessionRecorder> recorder;             // --record
     Trace trace;
     std::string scriptError;
     bool untilReached = false;  // the --until-scene scene has loaded
@@ -119,7 +128,16 @@ Engine::~Engine() {
     if (p.store) p.store->finalCommit();
     p.sceneManager.reset();
     setCurrentSettingsStore(nullptr);
+    input().setFeedObserver(nullptr);
     log::setSink(nullptr);
+    // A replay's scratch data directory goes with it, once nothing is open in it.
+    if (!p.scratchDir.empty()) {
+        p.store.reset();
+        p.analytics.reset();
+        p.lock.reset();
+        std::error_code ec;
+        fs::remove_all(p.scratchDir, ec);
+    }
 }
 
 std::string findBuiltInContent() {
@@ -159,7 +177,9 @@ struct Engine::Stops {
     }
 };
 
-int Engine::run(const RunOptions& options) {
+int Engine::run(const RunOptions& given) {
+    RunOptions options = given;
+    if (std::optional<int> failed = readScript(options)) return *failed;
     if (std::optional<int> failed = setUp(options)) return *failed;
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
@@ -173,9 +193,9 @@ int Engine::run(const RunOptions& options) {
 std::optional<int> Engine::setUp(const RunOptions& options) {
     // In order: each step may rely on those before it.
     static constexpr Step kSteps[] = {
-        &Engine::setUpOutput,   &Engine::loadContent,   &Engine::openStore,
-        &Engine::startServices, &Engine::setGameState,  &Engine::loadScript,
-        &Engine::hookFrameLoop, &Engine::openDrawing,   &Engine::loadFirstScene,
+        &Engine::setUpOutput,   &Engine::loadContent,    &Engine::openStore,
+        &Engine::startServices, &Engine::setGameState,   &Engine::startRecording,
+        &Engine::hookFrameLoop, &Engine::openDrawing,    &Engine::loadFirstScene,
     };
     for (Step step : kSteps) {
         if (std::optional<int> failed = (this->*step)(options)) return failed;
@@ -263,6 +283,26 @@ std::optional<int> Engine::loadContent(const RunOptions& options) {
 std::optional<int> Engine::openStore(const RunOptions& options) {
     Parts& p = *parts_;
     p.dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    if (p.replay) {
+        // A replay plays from the recording's saved values and never writes over a
+        // player's game: on a scratch directory, or on an empty one it is given.
+        if (options.dataDir.empty()) {
+            std::string scratch = (fs::temp_directory_path() / "velmar-replay-XXXXXX").string();
+            if (!::mkdtemp(scratch.data())) {
+                say("cannot make a scratch data directory for the replay in " +
+                    fs::temp_directory_path().string());
+                return 1;
+            }
+            p.scratchDir = scratch;
+            p.dataDir = scratch;
+        } else if (std::error_code ec; fs::exists(fs::symlink_status(
+                       fs::path(p.dataDir) / std::string(SettingsStore::kFileName), ec))) {
+            say("--input " + options.inputFile + " is a recording, which replays from its own "
+                "saved values: the data directory " + p.dataDir +
+                " holds a game already; give it an empty --data-dir or none");
+            return 2;
+        }
+    }
     const std::string& dataDir = p.dataDir;
     // Before anything in the directory is read or written: a second copy of the game
     // leaves it exactly as it found it.
@@ -281,6 +321,7 @@ std::optional<int> Engine::openStore(const RunOptions& options) {
     // Failed commits back off on the loop's clock (virtual in a headless run), so that a
     // headless run's trace stays the same however fast the machine is.
     p.store->setClock([&p] { return p.world.time().realTime(); });
+    for (const auto& [key, value] : p.replayStore) p.store->setInt(key, value);
     if (options.trace) {
         p.store->setWriteObserver([&p](std::string_view key, int value) {
             p.trace.emit("store", nlohmann::ordered_json{{"key", key}, {"value", value}});
@@ -316,8 +357,11 @@ std::optional<int> Engine::openStore(const RunOptions& options) {
 // Neither starts a thread before it is used.
 std::optional<int> Engine::startServices(const RunOptions& options) {
     Parts& p = *parts_;
-    const TimedWorker::Clock clock =
-        options.headless ? TimedWorker::Clock::Virtual : TimedWorker::Clock::Real;
+    // A recorded window session runs them on the loop's clock too, so that a replay
+    // meets their events at the same frames.
+    const TimedWorker::Clock clock = options.headless || !options.recordFile.empty()
+                                         ? TimedWorker::Clock::Virtual
+                                         : TimedWorker::Clock::Real;
     mainThreadQueue().clear();
     p.adNetwork = std::make_unique<ads::SimulatedAdNetwork>(
         *p.adsSettings, clock, options.seed.value_or(Random::kDefaultSeed));
@@ -353,14 +397,87 @@ std::optional<int> Engine::setGameState(const RunOptions& options) {
     return std::nullopt;
 }
 
-std::optional<int> Engine::loadScript(const RunOptions& options) {
+// The scripted input, read first: a recording brings the options its run was started
+// with, and replays headless from the saved values it started from.
+std::optional<int> Engine::readScript(RunOptions& options) {
+    Parts& p = *parts_;
     if (options.inputFile.empty()) return std::nullopt;
     auto parsed = InputScript::load(options.inputFile);
     if (!parsed.ok()) {
         say(parsed.message());
         return 2;
     }
-    parts_->script = std::move(parsed.script);
+    p.script = std::move(parsed.script);
+    const std::optional<RecordedSession>& session = p.script->session();
+    if (!session) return std::nullopt;
+
+    const std::string what = "--input " + options.inputFile + " is a recording";
+    if (!options.headless) {
+        say(what + ": it replays headless; add --headless");
+        return 2;
+    }
+    if (!options.recordFile.empty()) {
+        say(what + ": a replay is not recorded again; drop --record");
+        return 2;
+    }
+    // What the recording brings may not be given again.
+    const std::pair<const char*, bool> brought[] = {
+        {"--seed", options.seed.has_value()},      {"--scene", !options.scene.empty()},
+        {"--set", !options.sets.empty()},          {"--store", !options.stores.empty()},
+        {"--memory-mb", options.memoryMb.has_value()}, {"--quality", options.quality.has_value()},
+        {"--ads", !options.ads.empty()},           {"--analytics", !options.analytics.empty()},
+    };
+    for (const auto& [name, given] : brought) {
+        if (given) {
+            say(what + ": it brings its own " + name + "; drop it");
+            return 2;
+        }
+    }
+    options.seed = session->seed;
+    options.scene = session->scene;
+    options.sets = session->sets;
+    options.memoryMb = session->memoryMb;
+    options.quality = session->quality;
+    options.ads = session->ads;
+    options.analytics = session->analytics;
+    p.replay = true;
+    p.replayFedBetweenFrames = session->source == RecordedSession::Source::Window;
+    p.replayStore = session->store;
+    return std::nullopt;
+}
+
+// --record: the session as it starts (seed, first scene, fields set, saved values, the
+// memory and quality the game was given), then the recorder listens to the window's
+// devices (or, headless, to the run's own script).
+std::optional<int> Engine::startRecording(const RunOptions& options) {
+    Parts& p = *parts_;
+    if (options.recordFile.empty()) return std::nullopt;
+    std::string error;
+    p.recorder = SessionRecorder::create(options.recordFile, error);
+    if (!p.recorder) {
+        say("--record: " + error);
+        return 1;
+    }
+    RecordedSession session;
+    session.source =
+        options.headless ? RecordedSession::Source::Headless : RecordedSession::Source::Window;
+    session.seed = options.seed.value_or(Random::kDefaultSeed);
+    session.scene = options.scene.empty() ? p.scenes->firstScene() : options.scene;
+    session.sets = options.sets;
+    for (const auto& [key, value] : p.store->values()) session.store.emplace_back(key, value);
+    session.memoryMb = services().systemMemoryMB();
+    session.quality = services().qualityLevel();
+    session.ads = options.ads;
+    session.analytics = options.analytics;
+    p.recorder->start(session);
+    SessionRecorder& recorder = *p.recorder;
+    if (options.headless) {
+        if (p.script) recorder.scriptLines(p.script->lines());
+        return std::nullopt;
+    }
+    input().setFeedObserver([&recorder](const Input::Fed& e) { recorder.fed(e); });
+    PointerRouter::of(p.world).setObserver(
+        [&recorder](bool down, Vec2 at) { recorder.pointer(down, at); });
     return std::nullopt;
 }
 
@@ -372,8 +489,21 @@ std::optional<int> Engine::hookFrameLoop(const RunOptions&) {
     world.addHook(FramePhase::Input, [&p](World& w) { p.trace.setLoopTime(w.time().realTime()); });
     input().attach(world);
     if (p.script) {
-        p.script->attach(world, input(), eventSystem(),
-                         [&p](const std::string& err) { p.scriptError = err; });
+        // Pointer lines press the interface as the window's presses do; screen lines size it.
+        p.script->setOutlets(ScriptOutlets{
+            [&world](bool down, Vec2 at) {
+                if (down) {
+                    PointerRouter::of(world).pressed(at);
+                } else {
+                    PointerRouter::of(world).released(at);
+                }
+            },
+            [&world](Vec2 size) { world.extension<UiSystem>().setScreenSize(size); }});
+        // A window's recording is fed between frames by the loop, as its window did.
+        if (!p.replayFedBetweenFrames) {
+            p.script->attach(world, input(), eventSystem(),
+                             [&p](const std::string& err) { p.scriptError = err; });
+        }
     }
     // The SDKs catch up with the frame's time (headless), then what they reported is
     // handed to the game, before anything of the frame runs.
@@ -382,6 +512,9 @@ std::optional<int> Engine::hookFrameLoop(const RunOptions&) {
         p.analytics->advanceTo(w.time().realTime());
     });
     mainThreadQueue().attach(world);
+    // The router of pointer presses to the interface, at the same place among the input
+    // phase's hooks in a window, headless and in a replay.
+    PointerRouter::of(world);
     // Every frame's changes are committed at its end; while saving fails, the store backs
     // off instead of trying (and logging) at every frame.
     world.addHook(FramePhase::EndOfFrame, [&p](World&) { p.store->commitWhenDue(); });
@@ -435,8 +568,9 @@ std::optional<int> Engine::openDrawing(const RunOptions& options) {
 std::optional<int> Engine::loadFirstScene(const RunOptions& options) {
     Parts& p = *parts_;
     p.sceneManager = std::make_unique<SceneManager>(p.world, *p.scenes);
-    // The virtual clock makes a headless run replay exactly; scene loads must too.
-    p.sceneManager->setWaitForBackgroundLoads(options.headless);
+    // The virtual clock makes a headless run replay exactly; scene loads must too, and
+    // so must a recorded window's.
+    p.sceneManager->setWaitForBackgroundLoads(options.headless || !options.recordFile.empty());
     p.sceneManager->sceneLoaded.add([&p, &options](const std::string& name) {
         if (options.trace) p.trace.emit("scene", nlohmann::ordered_json{{"name", name}});
         if (!options.untilScene.empty() && name == options.untilScene) p.untilReached = true;
@@ -456,17 +590,34 @@ std::optional<int> Engine::loadFirstScene(const RunOptions& options) {
 
 // ---- the loops ---------------------------------------------------------------------
 
-// The virtual clock: exactly 1/60 s a frame, as fast as the machine runs.
+// One frame of `step` seconds. A window's recording being replayed feeds the frame's
+// events first, between frames, as its window did; the recorder learns which frame the
+// events it heard belong to.
+void Engine::stepFrame(double step) {
+    Parts& p = *parts_;
+    World& world = p.world;
+    const double frameTime = world.time().realTime() + std::max(0.0, step);  // as Time adds it
+    if (p.replayFedBetweenFrames) p.script->feedFrame(frameTime, input());
+    if (p.recorder) p.recorder->frame(step, frameTime, world.extension<UiSystem>().screenSize());
+    world.runFrame(step);
+}
+
+// The virtual clock: exactly 1/60 s a frame, as fast as the machine runs; a replay's
+// frames take the steps its recording gives, and it ends where the recording does.
 int Engine::runHeadless(const Stops& stops) {
     const RunOptions& options = stops.options;
-    World& world = parts_->world;
+    const std::vector<double>* steps = parts_->replay ? &parts_->script->steps() : nullptr;
     long long frameLimit = -1;
     if (options.frames) frameLimit = *options.frames;
     if (options.seconds)
         frameLimit = static_cast<long long>(std::llround(*options.seconds / kHeadlessFrame));
+    if (steps) {
+        const auto recorded = static_cast<long long>(steps->size());
+        frameLimit = frameLimit < 0 ? recorded : std::min(frameLimit, recorded);
+    }
     for (long long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
         if (stops.now()) break;
-        world.runFrame(kHeadlessFrame);
+        stepFrame(steps ? (*steps)[static_cast<std::size_t>(frame)] : kHeadlessFrame);
         if (stops.scriptFailed()) return 1;
     }
     return 0;
@@ -484,10 +635,15 @@ int Engine::runWindowed(const Stops& stops) {
     for (long long frame = 0;; ++frame) {
         if (options.frames && frame >= *options.frames) break;
         if (options.seconds && world.time().realTime() >= *options.seconds) break;
-        if (stops.now() || !window.pumpEvents()) break;
+        if (stops.now()) break;
+        // What the devices feed now counts for the coming frame; a recorder hears it.
+        if (p.recorder) p.recorder->setCapturing(true);
+        const bool open = window.pumpEvents();
+        if (p.recorder) p.recorder->setCapturing(false);
+        if (!open) break;
         window.beginFrame();
         Clock::time_point now = Clock::now();
-        world.runFrame(std::chrono::duration<double>(now - last).count());
+        stepFrame(std::chrono::duration<double>(now - last).count());
         last = now;
         if (stops.scriptFailed()) return 1;
         window.endFrame();
@@ -530,6 +686,13 @@ int Engine::finish(const RunOptions& options, int exitCode) {
     }
     // The last try to save: a run whose progress is lost does not end as a success.
     if (!p.store->finalCommit() && exitCode == 0) exitCode = 1;
+    if (p.recorder) {
+        std::string error;
+        if (!p.recorder->finish(error)) {
+            say("--record: " + error);
+            if (exitCode == 0) exitCode = 1;
+        }
+    }
     if (options.trace)
         p.trace.emit("exit", nlohmann::ordered_json{{"state", VelmarGame::globalFieldsToJson()}});
     if (options.dumpTree) {

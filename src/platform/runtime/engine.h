@@ -3,8 +3,9 @@
 // and reports.
 //
 // A run has three parts:
-//   set-up       output, content tables, settings store, the ad and analytics
-//                services, game state, scripted input,
+//   set-up       scripted input (a recording brings the options it was made with),
+//                output, content tables, settings store, the ad and analytics
+//                services, game state, the recorder of --record,
 //                the frame loop's hooks, drawing (window or headless screenshot), and
 //                the first scene; each step either succeeds or ends the run with its
 //                exit code and one line on stderr
@@ -40,19 +41,21 @@ private:
     struct Stops;
     // Set-up steps: each returns the exit code that ends the run, or nothing to go on.
     using Step = std::optional<int> (Engine::*)(const RunOptions&);
+    std::optional<int> readScript(RunOptions& options);  // a recording brings its options
     std::optional<int> setUp(const RunOptions& options);
     std::optional<int> setUpOutput(const RunOptions& options);
     std::optional<int> loadContent(const RunOptions& options);
     std::optional<int> openStore(const RunOptions& options);
     std::optional<int> startServices(const RunOptions& options);
     std::optional<int> setGameState(const RunOptions& options);
-    std::optional<int> loadScript(const RunOptions& options);
     std::optional<int> hookFrameLoop(const RunOptions& options);
+    std::optional<int> startRecording(const RunOptions& options);
     std::optional<int> openDrawing(const RunOptions& options);
     std::optional<int> loadFirstScene(const RunOptions& options);
 
     int runHeadless(const Stops& stops);
     int runWindowed(const Stops& stops);
+    void stepFrame(double step);  // one frame, fed and recorded
     int finish(const RunOptions& options, int exitCode);
 
     std::unique_ptr<Parts> parts_;

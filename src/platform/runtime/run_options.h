@@ -14,7 +14,8 @@ struct RunOptions {
     std::string scene;                       // first scene; empty = the build's first
     std::vector<std::string> sets;           // FIELD=VALUE game-state assignments
     std::vector<std::string> stores;         // KEY=VALUE store writes before the first scene
-    std::string inputFile;                   // scripted input
+    std::string inputFile;                   // scripted input, or a recording to replay
+    std::string recordFile;                  // write the session as a replayable recording
     std::optional<double> seconds;           // stop after that much loop time
     std::optional<long long> frames;         // stop after that many frames
     std::string untilScene;                  // stop once that scene has loaded

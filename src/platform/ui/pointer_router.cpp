@@ -16,14 +16,18 @@ PointerRouter::~PointerRouter() {
 void PointerRouter::pressed(Vec2 screenPoint) {
     // A stalled frame loop must not grow the queue without end: presses beyond the cap
     // are dropped.
-    if (queue_.size() < kMaxQueued) queue_.push_back({true, screenPoint});
+    if (queue_.size() >= kMaxQueued) return;
+    queue_.push_back({true, screenPoint});
+    if (observer_) observer_(true, screenPoint);
 }
 
 void PointerRouter::released(Vec2 screenPoint) {
     // Past the cap a release is still kept when it ends a kept press, so no control
     // stays held.
-    if (queue_.size() < kMaxQueued || (!queue_.empty() && queue_.back().down))
+    if (queue_.size() < kMaxQueued || (!queue_.empty() && queue_.back().down)) {
         queue_.push_back({false, screenPoint});
+        if (observer_) observer_(false, screenPoint);
+    }
 }
 
 void PointerRouter::route() {

@@ -11,6 +11,7 @@
 // hooks added before it (Input's own beginFrame among them). Main thread only.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -34,6 +35,11 @@ public:
 
     // The event system presses go to; the process-wide one unless set (tests).
     void setEventSystem(EventSystem* events) { events_ = events; }
+    // Told of every press and release kept for routing, as it arrives (a session
+    // recorder listens).
+    void setObserver(std::function<void(bool down, Vec2 at)> observer) {
+        observer_ = std::move(observer);
+    }
 
     static constexpr std::size_t kMaxQueued = 256;  // presses kept between two frames
 
@@ -48,6 +54,7 @@ private:
     int hook_ = 0;
     EventSystem* events_ = nullptr;
     std::vector<Pending> queue_;
+    std::function<void(bool, Vec2)> observer_;
 };
 
 }  // namespace velmar
