@@ -15,6 +15,8 @@ packages=(
     xvfb xauth libgl1-mesa-dri     # a virtual display with software OpenGL for the drawn tests
     xdotool                 # real key presses into a window, for the recorded-session test
     clang libclang-rt-dev   # fuzzing (libFuzzer) and the sanitizer runtime
+    desktop-file-utils appstream groff-base   # checking the desktop entry, metadata, manual
+    dpkg-dev file           # the Debian package: its dependencies from the linked libraries
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // The command line's parsing: options land in RunOptions, bad ones give a usage error.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "platform/runtime/command_line.h"
@@ -145,9 +147,51 @@ TEST(CommandLine, HelpExitsWithZeroAndListsOptions) {
     auto r = parse({"--help"});
     ASSERT_TRUE(std::holds_alternative<CommandLineExit>(r));
     EXPECT_EQ(std::get<CommandLineExit>(r).code, 0);
-    for (const char* option : {"--headless", "--until-scene", "--dump-tree", "--store"}) {
-        EXPECT_NE(std::get<CommandLineExit>(r).text.find(option), std::string::npos) << option;
+    const std::string& help = std::get<CommandLineExit>(r).text;
+    for (const OptionHelp& option : commandLineOptions()) {
+        EXPECT_NE(help.find("\n  " + option.names), std::string::npos) << option.names;
     }
+    for (const char* option : {"--headless", "--until-scene", "--dump-tree", "--store", "--version"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    // Wrapped for a terminal.
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// What --help says an option takes is what the check refuses outside of.
+TEST(CommandLine, HelpGivesTheRangeEachNumberIsCheckedAgainst) {
+    struct Case {
+        const char* option;
+        const char* outside;
+        std::string range;
+    };
+    const std::vector<Case> cases{
+        {"--seconds", "-1", "from 0 to 10000000"},
+        {"--frames", "-1", "from 0 to 600000000"},
+        {"--seed", "-1", "from 0 to 18446744073709551615"},
+        {"--memory-mb", "0", "from 1 to 16777216"},
+        {"--quality", "-1", "0 or more"},
+        {"--window-size", "16385x10", "from 1 to 16384"},
+        {"--ads", "fill=2", "fill (a share from 0 to 1)"},
+        {"--analytics", "check=61", "check (seconds from 0 to 60)"},
+    };
+    std::map<std::string, std::string> help;
+    for (const OptionHelp& option : commandLineOptions()) help[option.names] = option.text;
+    for (const Case& c : cases) {
+        EXPECT_NE(help[c.option].find(c.range), std::string::npos) << c.option << ": " << help[c.option];
+        auto r = parse({c.option, c.outside});
+        ASSERT_TRUE(std::holds_alternative<CommandLineExit>(r)) << c.option;
+        EXPECT_EQ(std::get<CommandLineExit>(r).code, 2) << c.option;
+    }
+}
+
+TEST(CommandLine, VersionExitsWithZeroAndNamesTheProgram) {
+    auto r = parse({"--version"});
+    ASSERT_TRUE(std::holds_alternative<CommandLineExit>(r));
+    EXPECT_EQ(std::get<CommandLineExit>(r).code, 0);
+    EXPECT_EQ(std::get<CommandLineExit>(r).text, versionText());
+    EXPECT_EQ(versionText().rfind("velmar ", 0), 0u) << versionText();
 }
 
 }  // namespace

@@ -51,4 +51,6 @@ std::optional<SimulatedAdsSettings> parseAdsSpec(std::string_view spec, std::str
     return readSettingList<SimulatedAdsSettings>(spec, kKeys, error);
 }
 
+std::string adsSpecKeys() { return describeSettingKeys<SimulatedAdsSettings>(kKeys); }
+
 }  // namespace velmar::ads

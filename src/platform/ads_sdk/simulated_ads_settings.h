@@ -43,4 +43,7 @@ struct SimulatedAdsSettings {
 // saying what is wrong.
 std::optional<SimulatedAdsSettings> parseAdsSpec(std::string_view spec, std::string& error);
 
+// The keys a spec may hold, each with what it takes, for the help text.
+std::string adsSpecKeys();
+
 }  // namespace velmar::ads

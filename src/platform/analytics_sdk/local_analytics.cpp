@@ -56,6 +56,8 @@ std::optional<LocalAnalyticsSettings> parseAnalyticsSpec(std::string_view spec, 
     return readSettingList<LocalAnalyticsSettings>(spec, kKeys, error);
 }
 
+std::string analyticsSpecKeys() { return describeSettingKeys<LocalAnalyticsSettings>(kKeys); }
+
 LocalAnalytics::LocalAnalytics(std::filesystem::path dataDir, AnalyticsApp app,
                                LocalAnalyticsSettings settings, TimedWorker::Clock clock,
                                MainThreadQueue& mainThread)

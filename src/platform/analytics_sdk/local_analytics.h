@@ -48,6 +48,9 @@ struct LocalAnalyticsSettings {
 // The settings a spec gives (the defaults for an empty one), or nullopt with `error` set.
 std::optional<LocalAnalyticsSettings> parseAnalyticsSpec(std::string_view spec, std::string& error);
 
+// The keys a spec may hold, each with what it takes, for the help text.
+std::string analyticsSpecKeys();
+
 class LocalAnalytics : public AnalyticsSdk {
 public:
     static constexpr std::size_t kMaxNameBytes = 100;

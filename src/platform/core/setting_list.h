@@ -48,6 +48,18 @@ std::optional<std::size_t> readChoice(std::string_view text, std::span<const std
 // cut to about 40 bytes with "..." after, so a message stays one readable line.
 std::string shownAsGiven(std::string_view text);
 
+// "fill (a share from 0 to 1), latency (seconds from 0 to 60)": every key of the table
+// with what it takes, as help texts list them.
+template <class Settings>
+std::string describeSettingKeys(std::span<const SettingKey<Settings>> keys) {
+    std::string text;
+    for (const auto& k : keys) {
+        if (!text.empty()) text += ", ";
+        text += std::string(k.key) + " (" + std::string(k.takes) + ")";
+    }
+    return text;
+}
+
 template <class Settings>
 std::optional<Settings> readSettingList(std::string_view text,
                                         std::span<const SettingKey<Settings>> keys,

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <type_traits>
 
 #include "platform/ads_sdk/simulated_ads_settings.h"
@@ -69,6 +70,12 @@ std::string asGiven(std::string_view text) {
     return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
 }
 
+// "from 0 to 10000000", or the rule's own words: what the error and the help both say.
+template <class T>
+std::string rangeOf(const NumberRule<T>& rule) {
+    return rule.range ? rule.range : "from " + bound(rule.min) + " to " + bound(rule.max);
+}
+
 // Reads `text` as a number within the rule's range; the error names the option and the
 // value as given ("--seconds nan: expected ... from 0 to 10000000").
 template <class T>
@@ -83,9 +90,8 @@ std::optional<std::string> readNumber(std::string_view option, const std::string
     if constexpr (std::is_floating_point_v<T>) ok = ok && std::isfinite(value);
     ok = ok && value >= rule.min && value <= rule.max;
     if (!ok) {
-        std::string range =
-            rule.range ? rule.range : "from " + bound(rule.min) + " to " + bound(rule.max);
-        return std::string(option) + " " + asGiven(text) + ": expected " + rule.what + " " + range;
+        return std::string(option) + " " + asGiven(text) + ": expected " + rule.what + " " +
+               rangeOf(rule);
     }
     out = value;
     return std::nullopt;
@@ -101,71 +107,29 @@ std::optional<std::string> readOptional(const CLI::Option* option, const std::st
     return std::nullopt;
 }
 
-}  // namespace
-
-std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char* const* argv) {
-    RunOptions o;
+// Every option, bound to where its value goes. One description serves the parse, --help
+// and the manual page, so what they say of an option's range is what the check takes.
+struct Options {
     CLI::App app{"Velmar: a driving game about wrecking cars.", "velmar"};
+    // Numbers are taken as text and range-checked after the parse, with messages of our own.
+    std::string seconds, frames, seed, memoryMb, quality, windowSize;
+    CLI::Option* secondsOption = nullptr;
+    CLI::Option* framesOption = nullptr;
+    CLI::Option* seedOption = nullptr;
+    CLI::Option* memoryOption = nullptr;
+    CLI::Option* qualityOption = nullptr;
+
+    explicit Options(RunOptions& o);
+};
+
+Options::Options(RunOptions& o) {
     app.set_help_flag("-h,--help", "Print this help and exit");
-    app.add_flag("--headless", o.headless, "No window or audio device; virtual clock");
-    app.add_option("--data-dir", o.dataDir,
-                   "Settings store and analytics log (default: the user's data directory)");
-    app.add_option("--content", o.contentDir,
-                   "Scenes, prefabs and tables from DIR instead of the built-in content");
-    app.add_option("--scene", o.scene, "First scene (default: the build's first scene)");
-    app.add_option("--set", o.sets, "Set a game-state field FIELD=VALUE before the first scene")
-        ->type_name("FIELD=VALUE")
-        ->take_all();
-    app.add_option("--store", o.stores,
-                   "Write an integer KEY=VALUE into the settings store before the first scene")
-        ->type_name("KEY=VALUE")
-        ->take_all();
-    app.add_option("--input", o.inputFile,
-                   "Scripted input: timed key, pointer and control presses, or a recording to "
-                   "replay (headless)")
-        ->check(CLI::ExistingFile);
-    app.add_option("--record", o.recordFile,
-                   "Write this session (its input and every frame's time step) as a recording "
-                   "that --input replays exactly")
-        ->type_name("FILE");
-    // Numbers are taken as text and range-checked below, with messages of our own.
-    std::string seconds, frames, seed, memoryMb, quality;
-    auto* secondsOption =
-        app.add_option("--seconds", seconds, "Stop after S seconds of loop time (at most 10^7)")
-            ->type_name("S");
-    auto* framesOption = app.add_option("--frames", frames, "Stop after N frames")->type_name("N");
-    secondsOption->excludes(framesOption);
-    app.add_option("--until-scene", o.untilScene, "Stop when that scene has loaded");
-    app.add_flag("--trace", o.trace, "One JSON object per line on stdout");
-    auto* seedOption = app.add_option("--seed", seed, "Random seed, 0 to 2^64-1")->type_name("N");
-    auto* memoryOption =
-        app.add_option("--memory-mb", memoryMb, "System memory reported to the game, in MB")
-            ->type_name("MB");
-    app.add_option("--ads", o.ads,
-                   "Simulated ad network, e.g. fill=1,latency=0.5,watch=full (keys: fill, "
-                   "latency, init, length, watch, display, click)")
-        ->type_name("SPEC")
-        ->check(
-            [](const std::string& text) {
-                std::string error;
-                return ads::parseAdsSpec(text, error) ? std::string() : error;
-            },
-            "");
-    app.add_option("--analytics", o.analytics,
-                   "Local analytics service, e.g. deps=missing (keys: deps, check)")
-        ->type_name("SPEC")
-        ->check(
-            [](const std::string& text) {
-                std::string error;
-                return analytics::parseAnalyticsSpec(text, error) ? std::string() : error;
-            },
-            "");
-    app.add_option("--screenshot", o.screenshot,
-                   "Write a PNG of the last frame (headless runs draw only that one)");
+    app.set_version_flag("--version", versionText(), "Print the version and exit");
+    app.add_flag("--headless", o.headless, "No window or audio device; virtual clock (1/60 s a frame)");
     app.add_flag("--fullscreen", o.fullscreen, "Start covering the whole screen (F11 toggles)");
-    std::string windowSize;
     app.add_option("--window-size", windowSize,
-                   "Window size (default 1280x720), or a headless screenshot's size in pixels")
+                   "Window size in pixels (default 1280x720), or a headless screenshot's; each "
+                   "side a whole number from 1 to " + std::to_string(kLargestWindowSide))
         ->type_name("WxH")
         ->check(
             [](const std::string& text) {
@@ -174,33 +138,166 @@ std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char*
                            ? std::string()
                            : "expected WIDTHxHEIGHT in pixels, e.g. 1280x720, not '" + text + "'";
             },
-            "WxH");
-    auto* qualityOption =
-        app.add_option("--quality", quality,
-                       "Starting quality level: an index into content/quality.json (0 = the lowest)")
+            "");
+    qualityOption = app.add_option("--quality", quality,
+                                   "Starting quality level, " + rangeOf(kQuality) +
+                                       ": an index into content/quality.json (0 = the lowest)")
+                        ->type_name("N");
+    app.add_option("--data-dir", o.dataDir,
+                   "Settings store and analytics log (default: $XDG_DATA_HOME/velmar, or "
+                   "~/.local/share/velmar)")
+        ->type_name("DIR");
+    app.add_option("--content", o.contentDir,
+                   "Scenes, prefabs and tables from DIR instead of the built-in content")
+        ->type_name("DIR");
+    app.add_option("--scene", o.scene, "First scene (default: the first of content/scenes.json)")
+        ->type_name("NAME");
+    app.add_option("--set", o.sets,
+                   "Set a game-state field before the first scene (repeatable); VALUE as the "
+                   "field takes it: a whole number, true or false, or text")
+        ->type_name("FIELD=VALUE")
+        ->take_all();
+    app.add_option("--store", o.stores,
+                   "Write KEY=VALUE into the settings store before the first scene "
+                   "(repeatable); VALUE a whole number from " +
+                       std::to_string(std::numeric_limits<int>::min()) + " to " +
+                       std::to_string(std::numeric_limits<int>::max()))
+        ->type_name("KEY=VALUE")
+        ->take_all();
+    app.add_option("--input", o.inputFile,
+                   "Scripted input: timed key, pointer, touch, pad and control presses (JSON "
+                   "lines), or a recording to replay (headless)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile.description(""));
+    app.add_option("--record", o.recordFile,
+                   "Write this session (its input and every frame's time step) as a recording "
+                   "that --input replays exactly")
+        ->type_name("FILE");
+    secondsOption = app.add_option("--seconds", seconds,
+                                   "Stop after S seconds of loop time (real seconds in a window), " +
+                                       rangeOf(kSeconds) + "; not with --frames")
+                        ->type_name("S");
+    framesOption =
+        app.add_option("--frames", frames, "Stop after N frames, " + rangeOf(kFrames) + "; not with --seconds")
             ->type_name("N");
-    app.add_flag("--dump-tree", o.dumpTree,
-                 "At exit, print the loaded scene tree as one JSON object");
+    secondsOption->excludes(framesOption);
+    app.add_option("--until-scene", o.untilScene, "Stop when that scene has loaded")
+        ->type_name("NAME");
+    app.add_flag("--trace", o.trace, "One JSON object per line on stdout");
+    seedOption = app.add_option("--seed", seed, "Random seed, " + rangeOf(kSeed))->type_name("N");
+    memoryOption = app.add_option("--memory-mb", memoryMb,
+                                  "System memory reported to the game in megabytes, " +
+                                      rangeOf(kMemoryMb) + " (2048 or less: no ads)")
+                       ->type_name("MB");
+    app.add_option("--ads", o.ads,
+                   "How the simulated ad network behaves: KEY=VALUE pairs joined by commas, "
+                   "e.g. fill=1,latency=0.5; the keys: " + ads::adsSpecKeys())
+        ->type_name("SPEC")
+        ->check(
+            [](const std::string& text) {
+                std::string error;
+                return ads::parseAdsSpec(text, error) ? std::string() : error;
+            },
+            "");
+    app.add_option("--analytics", o.analytics,
+                   "How the local analytics service behaves, as --ads, e.g. deps=missing; the "
+                   "keys: " + analytics::analyticsSpecKeys())
+        ->type_name("SPEC")
+        ->check(
+            [](const std::string& text) {
+                std::string error;
+                return analytics::parseAnalyticsSpec(text, error) ? std::string() : error;
+            },
+            "");
+    app.add_option("--screenshot", o.screenshot,
+                   "Write a PNG of the last frame (headless runs draw only that one)")
+        ->type_name("FILE");
+    app.add_flag("--dump-tree", o.dumpTree, "At exit, print the loaded scene tree as one JSON object");
+}
+
+}  // namespace
+
+std::string versionText() { return "velmar " VELMAR_VERSION; }
+
+std::vector<OptionHelp> commandLineOptions() {
+    RunOptions unused;
+    Options options(unused);
+    std::vector<OptionHelp> all;
+    for (const CLI::Option* option : options.app.get_options()) {
+        std::string names = option->get_name(false, true);
+        for (auto comma = names.find(','); comma != std::string::npos; comma = names.find(',', comma)) {
+            names.replace(comma, 1, ", ");
+            comma += 2;
+        }
+        all.push_back({names, option->get_type_name(), option->get_description()});
+    }
+    return all;
+}
+
+std::string helpText() {
+    constexpr std::size_t kTextColumn = 27, kWidth = 80;
+    std::string out = "Velmar: a driving game about wrecking cars.\nUsage: velmar [OPTIONS]\n\nOptions:\n";
+    for (const OptionHelp& option : commandLineOptions()) {
+        std::string head = "  " + option.names + (option.value.empty() ? "" : " " + option.value);
+        out += head;
+        std::size_t column = head.size();
+        if (column + 2 > kTextColumn) {  // a long name: its text starts on the next line
+            out += "\n";
+            column = 0;
+        }
+        // The text in words, wrapped at kWidth and indented to kTextColumn.
+        std::istringstream words(option.text);
+        bool lineStart = true;
+        for (std::string word; words >> word;) {
+            if (!lineStart && column + 1 + word.size() > kWidth) {
+                out += "\n";
+                column = 0;
+                lineStart = true;
+            }
+            if (lineStart) {
+                out += std::string(kTextColumn - column, ' ');
+                column = kTextColumn;
+            } else {
+                out += ' ';
+                ++column;
+            }
+            out += word;
+            column += word.size();
+            lineStart = false;
+        }
+        out += "\n";
+    }
+    out += "\nThe manual page, velmar(6), tells more: the controls, the files, the exit codes.";
+    return out;
+}
+
+std::variant<RunOptions, CommandLineExit> parseCommandLine(int argc, const char* const* argv) {
+    RunOptions o;
+    Options options(o);
     auto usage = [](const std::string& message) {
         return CommandLineExit{2, "velmar: " + message + "\nRun 'velmar --help' for the options."};
     };
     try {
-        app.parse(argc, argv);
+        options.app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        return CommandLineExit{0, app.help()};
+        return CommandLineExit{0, helpText()};
+    } catch (const CLI::CallForVersion&) {
+        return CommandLineExit{0, versionText()};
     } catch (const CLI::ParseError& e) {
         return usage(e.what());
     }
-    if (!windowSize.empty()) parseWindowSize(windowSize, o.windowWidth, o.windowHeight);
+    if (!options.windowSize.empty()) {
+        parseWindowSize(options.windowSize, o.windowWidth, o.windowHeight);
+    }
 
     // Every number is checked before anything uses it: a NaN or 1e300 of seconds would
     // otherwise run for ever, a seed of -1 wrap around.
     for (const auto& error : {
-             readOptional(secondsOption, seconds, kSeconds, o.seconds),
-             readOptional(framesOption, frames, kFrames, o.frames),
-             readOptional(seedOption, seed, kSeed, o.seed),
-             readOptional(memoryOption, memoryMb, kMemoryMb, o.memoryMb),
-             readOptional(qualityOption, quality, kQuality, o.quality),
+             readOptional(options.secondsOption, options.seconds, kSeconds, o.seconds),
+             readOptional(options.framesOption, options.frames, kFrames, o.frames),
+             readOptional(options.seedOption, options.seed, kSeed, o.seed),
+             readOptional(options.memoryOption, options.memoryMb, kMemoryMb, o.memoryMb),
+             readOptional(options.qualityOption, options.quality, kQuality, o.quality),
          }) {
         if (error) return usage(*error);
     }
