@@ -5,6 +5,7 @@
 #   ./test.sh --tsan      the threaded tests (ads, analytics, hand-off) built with the thread sanitizer
 #   ./test.sh --fuzz [S]  every fuzz target for S seconds each (default 60), seeded from fuzz/seeds
 #   ./test.sh --release   Release builds (-O3) with g++ and with clang, as packagers build
+#   ./test.sh --package   the Debian package (CPack) from the suite's build, checked and run
 # Our own runs treat compiler warnings as errors (VELMAR_WERROR); a player's build does not.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -95,8 +96,17 @@ case "${1:-}" in
         cmake --build build-release-clang
         echo "release: g++ and clang built clean"
         ;;
+    --package)
+        # The .deb a player installs, made from the suite's build (stripped), then checked:
+        # its dependencies, its files, and the program unpacked from it played headless.
+        configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake --build build
+        rm -rf build/package
+        (cd build && cpack -G DEB -B package >/dev/null)
+        scripts/check-package.sh build/package/velmar_*.deb
+        ;;
     *)
-        echo "usage: ./test.sh [--sanitize | --tsan | --fuzz [SECONDS] | --release]" >&2
+        echo "usage: ./test.sh [--sanitize | --tsan | --fuzz [SECONDS] | --release | --package]" >&2
         exit 2
         ;;
 esac
