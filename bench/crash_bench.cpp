@@ -23,32 +23,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "support/allocation_count.h"
 #include "support/crash_session.h"
 #include "state/global_values.h"
 
-// Counts heap allocations, for the allocations a scene load makes.
-namespace {
-std::size_t gAllocations = 0;
-}  // namespace
-
-// GCC sees free() paired with this operator new and cannot tell they are one pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -142,9 +122,9 @@ void BM_CrashSceneLoad(benchmark::State& state) {
     session.restart();  // the parse is kept from here on
     std::size_t allocations = 0;
     for (auto _ : state) {
-        std::size_t before = gAllocations;
+        std::size_t before = bench::allocationCount();
         session.restart();
-        allocations += gAllocations - before;
+        allocations += bench::allocationCount() - before;
     }
     state.counters["allocs_per_load"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());

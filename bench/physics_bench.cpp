@@ -27,34 +27,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/physics/bullet_bridge.h"
+#include "support/allocation_count.h"
 #include "support/crash_session.h"
 
-// Counts the game's own heap allocations (Bullet allocates through malloc), to show
-// the steady-state step allocates nothing.
-namespace {
-std::size_t gAllocations = 0;
-}  // namespace
-
-// GCC sees free() paired with this operator new and cannot tell they are one pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace velmar {
 namespace {
@@ -191,7 +170,7 @@ void BM_LevelStep(benchmark::State& state) {
             // Turn about who goes first, so neither always finds the caches warm.
             for (int turn = 0; turn < 2; ++turn) {
                 bool oursNow = (turn == 0) == (i % 2 == 0);
-                std::size_t before = gAllocations;
+                std::size_t before = bench::allocationCount();
                 auto t0 = Clock::now();
                 if (oursNow) {
                     ours.step();
@@ -202,7 +181,7 @@ void BM_LevelStep(benchmark::State& state) {
                 if (oursNow) {
                     oursSeconds += s;
                     iteration += s;
-                    allocations += gAllocations - before;
+                    allocations += bench::allocationCount() - before;
                 } else {
                     bareSeconds += s;
                 }
