@@ -8,8 +8,9 @@
 //                        least 600x counting the loop alone, 300x for the whole program
 //                        (start-up included, measured outside: the closing note's table).
 //   BM_CrashImpact/L     the busiest stretch of level L's crash route: the frame of the
-//                        impact and the second after it, every frame timed on its own;
-//                        "p50_us" and "p99_us" per frame over every timed frame.
+//                        impact and the second of game time after it (the slow motion
+//                        and the wreck), every frame timed on its own; "p50_us" and
+//                        "p99_us" per frame over every timed frame.
 //   BM_CrashSceneLoad    loading the crash scene again in a running game (a retry): the
 //                        old scene unloaded, the new one built from the kept parse and
 //                        woken; "allocs_per_load" counts the heap allocations.
@@ -71,34 +72,30 @@ BENCHMARK(BM_CrashAttempt)
 
 void BM_CrashImpact(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    constexpr int kFrames = 61;  // the impact's frame and the second after it
-    // Where the impact falls (the runs replay exactly): the loop time at the end of the
-    // frame before it, the last one left untimed.
-    double beforeImpact = 0;
-    {
-        CrashSession probe(level, Route::Crash);
-        probe.runToImpact();
-        beforeImpact = probe.seconds() - CrashSession::kFrame;
-    }
+    constexpr double kAfter = 1.0;  // seconds of game time after the impact
     std::vector<double> micros;
     for (auto _ : state) {
+        // Every frame is timed; the impact's frame is the one that started the slow
+        // motion, known only once it has run. The stretch runs on until a second of game
+        // time has passed (in slow motion that takes several seconds of frames).
         CrashSession attempt(level, Route::Crash);
-        attempt.runUntil(beforeImpact);
-        if (attempt.impactReached()) {
-            state.SkipWithError("the impact came before the probe saw it");
-            return;
-        }
-        double total = 0;
-        for (int i = 0; i < kFrames; ++i) {
+        std::vector<double> frames;
+        std::size_t impact = 0;
+        double hitAt = -1;
+        while (hitAt < 0 || attempt.world().time().gameTime() < hitAt + kAfter) {
+            if (attempt.seconds() > 60) bench::fail("the crash route never reached its hurdle");
             auto t0 = Clock::now();
             attempt.frame();
-            double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-            micros.push_back(us);
-            total += us;
-            if (i == 0 && !attempt.impactReached()) {
-                state.SkipWithError("the impact did not come where the probe saw it");
-                return;
+            frames.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            if (hitAt < 0 && attempt.impactReached()) {
+                hitAt = attempt.world().time().gameTime();
+                impact = frames.size() - 1;
             }
+        }
+        double total = 0;
+        for (std::size_t i = impact; i < frames.size(); ++i) {
+            micros.push_back(frames[i]);
+            total += frames[i];
         }
         state.SetIterationTime(total * 1e-6);
         if (VelmarGame::GlobalValues::isWinner) {
