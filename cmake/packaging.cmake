@@ -12,11 +12,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "driving game about wrecking cars")
+# Lines of at most 72 characters, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Pick a level, drive at its hurdle (chains, barriers, walls of blocks) and watch the
-car dent, shed its wheels and tear its panels off. Hit the hurdle and you lose; reach
-the finish and you win. A level that keeps beating you gets a little easier at every
-attempt. Coins won in the levels buy cars and paint in the garage.")
+    "Pick a level, drive at its hurdle (chains, barriers, walls of blocks)
+and watch the car dent, shed its wheels and tear its panels off. Hit the
+hurdle and you lose; reach the finish and you win. A level that keeps
+beating you gets a little easier at every attempt. Coins won in the
+levels buy cars and paint in the garage.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
