@@ -76,8 +76,9 @@ case "${1:-}" in
             corpus=$(mktemp -d)
             log=$(mktemp)
             echo "fuzz: $name for ${seconds}s"
+            # A failing input is kept in build-fuzz/, never in the source tree.
             if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-                "$corpus" "fuzz/seeds/$name" >"$log" 2>&1; then
+                -artifact_prefix="build-fuzz/$name-" "$corpus" "fuzz/seeds/$name" >"$log" 2>&1; then
                 tail -n 60 "$log"
                 echo "fuzz: $name failed" >&2
                 exit 1
