@@ -152,18 +152,27 @@ TEST_F(AdsFlowTest, TheCrashLoopSendsItsLevelEventsToTheTraceAndTheLog) {
     ASSERT_EQ(r.exit, 0) << r.err;
     const std::vector<std::string> expected = {
         "login-successfull {}",
+        "_start0 {}",  // the level screen's hook, as the level's scene starts
         R"(level_start {"start":"1-1"})",
+        "_win0 {}",  // the result panel's hook
         R"(level_end {"win":"1-1"})",
+        "_start0 {}",
         R"(level_start {"start":"1-2"})",
     };
     EXPECT_EQ(lines(r, "analytics"), expected);
     EXPECT_EQ(analyticsFile(), expected) << "the log on disk holds what was sent";
     // The level start when the level's scene has started, the win as the result shows.
     ASSERT_EQ(timesOf(r, R"("name":"level_end")").size(), 1u);
-    EXPECT_NEAR(timesOf(r, R"("name":"level_end")")[0], timesOf(r, R"("name":"Gameover")")[0], 0.02);
+    const double result = timesOf(r, R"("name":"Gameover")")[0];
+    EXPECT_NEAR(timesOf(r, R"("name":"level_end")")[0], result, 0.02);
     EXPECT_EQ(r.problems(), std::vector<std::string>{});
-    // The ad network came up and keeps one ad of each format loaded.
-    EXPECT_EQ(matching(lines(r, "ad"), "loaded"), (std::vector<std::string>{"loaded interstitial", "loaded rewarded"}));
+    // The result screen asks for an interstitial as it shows: the overlay's second, then
+    // the ad, which the network then loads again.
+    EXPECT_EQ(matching(lines(r, "ad"), "show"), std::vector<std::string>{"show interstitial"});
+    ASSERT_EQ(timesOf(r, R"("call":"show")").size(), 1u);
+    EXPECT_NEAR(timesOf(r, R"("call":"show")")[0], result + 1.0, 0.02);
+    EXPECT_EQ(matching(lines(r, "ad"), "loaded"),
+              (std::vector<std::string>{"loaded interstitial", "loaded rewarded", "loaded interstitial"}));
 }
 
 TEST_F(AdsFlowTest, At2048MBThereIsNoAdObjectAndNoSdkCallAt2049ThereAre) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_components.h"
 #include "crash/crash_components.h"
 #include "crash/game_manager.h"
 #include "crash/player.h"
@@ -53,6 +54,7 @@ protected:
         ASSERT_EQ(materials().loadFile(kContent / "materials.json"), std::nullopt);
         registerPlatformComponents(ComponentRegistry::global());
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
+        VelmarPkg::registerAdsComponents(ComponentRegistry::global());  // the scene's ad hooks
     }
     void SetUp() override {
         ASSERT_EQ(audioClips().load(kContent / "sounds.json"), std::nullopt);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ads_components.h"
 #include "crash/crash_components.h"
 #include "garage/garage_components.h"
 #include "garage/garage_manager.h"
@@ -53,6 +54,7 @@ const SceneRegistry& content() {
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
         VelmarGame::registerScreenComponents(ComponentRegistry::global());
         VelmarGame::registerGarageComponents(ComponentRegistry::global());
+        VelmarPkg::registerAdsComponents(ComponentRegistry::global());
         auto r = std::make_unique<SceneRegistry>(dir);
         EXPECT_FALSE(r->load());
         return r;
