@@ -4,12 +4,8 @@
 // analytics.jsonl is whole and valid JSON, the events are in order with none twice, and
 // every reported event is there. The only thing a kill may leave is an unfinished last
 // line of an event that was never reported, which the next writer's open cuts off.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +19,7 @@
 
 #include "platform/analytics_sdk/analytics_log.h"
 #include "store/store_test_util.h"
-
-extern char** environ;
+#include "support/killed_writer.h"
 
 namespace velmar::analytics {
 namespace {
@@ -35,72 +30,6 @@ int roundsToRun() {
         if (n > 0) return n;
     }
     return 150;
-}
-
-// The writer's reports: the last whole number it wrote, and how many.
-struct Reports {
-    explicit Reports(int fd) : fd(fd) {}
-    ~Reports() { ::close(fd); }
-    bool waitForLine(std::chrono::milliseconds timeout) {
-        const int before = lines;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (lines == before) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{fd, POLLIN, 0};
-            int r = ::poll(&p, 1, static_cast<int>(left.count()));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0 || !readSome()) return false;
-        }
-        return true;
-    }
-    void readToEnd() {
-        while (readSome()) {
-        }
-    }
-    bool readSome() {
-        char buf[4096];
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) return true;
-        if (n <= 0) return false;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] != '\n') {
-                partial += buf[i];
-                continue;
-            }
-            last = std::stol(partial);
-            ++lines;
-            partial.clear();
-        }
-        return true;
-    }
-    int fd;
-    std::string partial;
-    long last = -1;
-    int lines = 0;
-};
-
-pid_t spawnWriter(const std::filesystem::path& dataDir, long first, int& readFd) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::string path = VELMAR_ANALYTICS_KILL_WRITER;
-    std::string dir = dataDir.string();
-    std::string from = std::to_string(first);
-    char* argv[] = {path.data(), dir.data(), from.data(), nullptr};
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return -1;
-    }
-    readFd = fds[0];
-    return pid;
 }
 
 // The numbers of the whole lines, checking each is an event of the writer; `tail` gets
@@ -131,9 +60,9 @@ TEST(AnalyticsKill, EveryReportedEventSurvivesSigkillAndNoLineIsTorn) {
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fd = -1;
-        pid_t pid = spawnWriter(dir.path(), next, fd);
+        pid_t pid = test::spawnWriter(VELMAR_ANALYTICS_KILL_WRITER, {dir.path().string(), std::to_string(next)}, fd);
         ASSERT_GT(pid, 0) << "cannot start " << VELMAR_ANALYTICS_KILL_WRITER;
-        Reports reports(fd);
+        test::WriterReports reports(fd);
         // Most rounds let the writer get going; one in five kills it at its start.
         if (rng() % 5 != 0 && !reports.waitForLine(std::chrono::seconds(10))) {
             ::kill(pid, SIGKILL);
@@ -145,6 +74,7 @@ TEST(AnalyticsKill, EveryReportedEventSurvivesSigkillAndNoLineIsTorn) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         reports.readToEnd();
+        ASSERT_FALSE(reports.sawGarbage());
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer ended by itself, status " << status;
 
@@ -154,14 +84,14 @@ TEST(AnalyticsKill, EveryReportedEventSurvivesSigkillAndNoLineIsTorn) {
             ASSERT_EQ(numbers[i], static_cast<long>(i)) << "events out of order, twice or missing";
         }
         const long kept = static_cast<long>(numbers.size());  // events 0 .. kept-1 are there
-        ASSERT_GT(kept, reports.last) << "an event reported as written is missing";
-        ASSERT_LE(kept, std::max(reports.last, next - 1) + 2) << "more events than were written";
-        if (kept == reports.last + 2) ++inFlightLanded;
+        ASSERT_GT(kept, reports.last()) << "an event reported as written is missing";
+        ASSERT_LE(kept, std::max(reports.last(), next - 1) + 2) << "more events than were written";
+        if (kept == reports.last() + 2) ++inFlightLanded;
         if (!tail.empty()) {
             ++tornTails;
             // Only the event after the last reported one can have been in the middle of
             // its write.
-            ASSERT_EQ(kept, std::max(reports.last, next - 1) + 1) << "a torn line of a reported event";
+            ASSERT_EQ(kept, std::max(reports.last(), next - 1) + 1) << "a torn line of a reported event";
         }
         next = kept;
     }

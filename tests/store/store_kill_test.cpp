@@ -5,12 +5,8 @@
 // must load cleanly (no recovery needed: the commit protocol never leaves a torn
 // settings.store) with every reported value present and nothing beyond the one commit
 // that was in flight.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +20,7 @@
 #include "platform/store/data_dir_lock.h"
 #include "platform/store/settings_store.h"
 #include "store/store_test_util.h"
-
-extern char** environ;
+#include "support/killed_writer.h"
 
 namespace velmar {
 namespace {
@@ -38,84 +33,6 @@ int roundsToRun() {
         if (n > 0) return n;
     }
     return 200;
-}
-
-// The writer's stdout, read a line at a time; remembers the last complete number.
-class Reports {
-  public:
-    explicit Reports(int fd) : fd_(fd) {}
-    ~Reports() { ::close(fd_); }
-    // Waits up to `timeout` for data; false on timeout or end of stream.
-    bool waitForLine(std::chrono::milliseconds timeout) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        int linesBefore = lines_;
-        while (lines_ == linesBefore) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{fd_, POLLIN, 0};
-            int r = ::poll(&p, 1, static_cast<int>(left.count()));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
-            if (!readSome()) return false;
-        }
-        return true;
-    }
-    void readToEnd() {
-        while (readSome()) {
-        }
-    }
-    int last() const { return last_; }
-    int lines() const { return lines_; }
-    bool sawGarbage() const { return garbage_; }
-
-  private:
-    bool readSome() {
-        char buf[4096];
-        ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) return true;
-        if (n <= 0) return false;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] == '\n') {
-                char* end = nullptr;
-                long v = std::strtol(partial_.c_str(), &end, 10);
-                if (partial_.empty() || *end != '\0') garbage_ = true;
-                last_ = static_cast<int>(v);
-                ++lines_;
-                partial_.clear();
-            } else {
-                partial_ += buf[i];
-            }
-        }
-        return true;
-    }
-    int fd_;
-    std::string partial_;
-    int last_ = -1;
-    int lines_ = 0;
-    bool garbage_ = false;
-};
-
-pid_t spawnWriter(const std::filesystem::path& dataDir, int& readFd) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::string path = VELMAR_STORE_KILL_WRITER;
-    std::string dir = dataDir.string();
-    std::string keys = std::to_string(kWriterKeys);
-    char* argv[] = {path.data(), dir.data(), keys.data(), nullptr};
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return -1;
-    }
-    readFd = fds[0];
-    return pid;
 }
 
 TEST(StoreKill, CommittedValuesSurviveSigkillAtRandomMoments) {
@@ -131,9 +48,9 @@ TEST(StoreKill, CommittedValuesSurviveSigkillAtRandomMoments) {
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fd = -1;
-        pid_t pid = spawnWriter(dir.path(), fd);
+        pid_t pid = test::spawnWriter(VELMAR_STORE_KILL_WRITER, {dir.path().string(), std::to_string(kWriterKeys)}, fd);
         ASSERT_GT(pid, 0) << "cannot start " << VELMAR_STORE_KILL_WRITER;
-        Reports reports(fd);
+        test::WriterReports reports(fd);
 
         // Most rounds wait for the writer to be committing, then kill it a few hundred
         // microseconds to a few milliseconds later; one in five kills it early (at load
@@ -159,7 +76,7 @@ TEST(StoreKill, CommittedValuesSurviveSigkillAtRandomMoments) {
             << "the writer ended by itself, status " << status;
         ASSERT_FALSE(reports.sawGarbage());
 
-        const int reported = reports.lines() > 0 ? reports.last() : known;
+        const int reported = reports.lines() > 0 ? static_cast<int>(reports.last()) : known;
         if (reports.lines() == 0) ++killedBeforeFirstReport;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             if (entry.path().filename().string().starts_with("settings.store.tmp-")) {
