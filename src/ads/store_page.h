@@ -10,10 +10,8 @@
 
 namespace VelmarPkg {
 
-inline constexpr std::string_view kStorePagePrefix = "market://details?id=";
-
 inline void openStorePage(std::string_view applicationId) {
-    velmar::services().openURL(std::string(kStorePagePrefix) + std::string(applicationId));
+    velmar::services().openURL(std::string(velmar::AppServices::kStoreAppPage) + std::string(applicationId));
 }
 
 inline void openOwnStorePage() {

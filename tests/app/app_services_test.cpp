@@ -47,7 +47,7 @@ struct UrlCase {
 
 class UrlSchemes : public AppServicesTest, public ::testing::WithParamInterface<UrlCase> {};
 
-TEST_P(UrlSchemes, OnlyHttpHttpsAndMarket) {
+TEST_P(UrlSchemes, OnlyHttpsAndMarket) {
     const auto& [url, accepted] = GetParam();
     log::Capture capture;
     EXPECT_EQ(services().openURL(url), accepted) << "url: " << url;
@@ -64,12 +64,13 @@ TEST_P(UrlSchemes, OnlyHttpHttpsAndMarket) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UrlSchemes,
     ::testing::Values(
-        UrlCase{"http://example.com", true},
+        // Plain http is not a kind of link the game has.
+        UrlCase{"http://example.com", false}, UrlCase{"HTTP://EXAMPLE.COM", false},
         UrlCase{"https://play.google.com/store/apps/developer?id=Velmar+Games", true},
         UrlCase{"https://velmar.games/privacy", true},
         UrlCase{"market://details?id=com.velmar.game", true}, UrlCase{"market:details", true},
         // Schemes are case-insensitive (RFC 3986), so these are the same schemes.
-        UrlCase{"HTTP://EXAMPLE.COM", true}, UrlCase{"Https://example.com", true},
+        UrlCase{"Https://example.com", true}, UrlCase{"MARKET://details?id=a", true},
         UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
         UrlCase{"ftp://example.com", false}, UrlCase{"", false}, UrlCase{"http", false},
         UrlCase{"https", false}, UrlCase{"http:", false}, UrlCase{":http", false},
@@ -88,7 +89,7 @@ TEST_F(AppServicesTest, ShellCharactersReachTheOpenerPercentEncoded) {
     };
     const Case cases[] = {
         {"https://velmar.games/privacy", "https://velmar.games/privacy"},
-        {"market://details?id=com.velmar.game", "market://details?id=com.velmar.game"},
+        {"market://search?q=velmar", "market://search?q=velmar"},
         {"https://a.b/p?x=1#top", "https://a.b/p?x=1#top"},
         {"https://[::1]:8080/~u/a_b-c.d+e,f@g", "https://[::1]:8080/~u/a_b-c.d+e,f@g"},
         {"https://a.b/$(id)", "https://a.b/%24%28id%29"},
@@ -106,13 +107,38 @@ TEST_F(AppServicesTest, ShellCharactersReachTheOpenerPercentEncoded) {
     }
 }
 
+// A desktop has no store app: the store app's page of an application opens as the
+// store's web page of it; any other link opens as given.
+TEST_F(AppServicesTest, StoreAppPagesOpenAsTheStoresWebPage) {
+    struct Case {
+        const char* url;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"market://details?id=com.velmar.game", "https://play.google.com/store/apps/details?id=com.velmar.game"},
+        {"Market://details?id=com.velmar.towhaul", "https://play.google.com/store/apps/details?id=com.velmar.towhaul"},
+        {"market://details?id=a&b=$(x)", "https://play.google.com/store/apps/details?id=a%26b=%24%28x%29"},
+        {"market://details?id=", "market://details?id="},
+        {"market://search?q=cars", "market://search?q=cars"},
+        {"https://velmar.games/privacy", "https://velmar.games/privacy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(AppServices::openableForm(AppServices::desktopAddress(c.url)), c.opened);
+        log::Capture capture;
+        EXPECT_TRUE(services().openURL(c.url));
+        const std::string given = AppServices::openableForm(c.url);
+        EXPECT_EQ(capture.text(), "info: open url: " + given + (given == c.opened ? "" : std::string(" as ") + c.opened) + "\n");
+    }
+}
+
 TEST_F(AppServicesTest, RefusalSaysWhy) {
     log::Capture capture;
     services().openURL("file:///etc/passwd");
     services().openURL("http");
     services().openURL("https://a\nb");
     EXPECT_TRUE(
-        capture.contains("warn: open url refused (scheme 'file' is not http, https or market): "
+        capture.contains("warn: open url refused (scheme 'file' is not https or market): "
                          "file:///etc/passwd\n"))
         << capture.text();
     EXPECT_TRUE(capture.contains("warn: open url refused (no scheme): http\n"));
@@ -168,6 +194,12 @@ TEST_F(AppServicesTest, StartsOpenerWithUrlAsOneArgument) {
     ASSERT_TRUE(waitForFile(out)) << capture.text();
     EXPECT_EQ(readFile(out), "1\n" + opened + "\n/dev/null\n");
     EXPECT_EQ(capture.count("open url: " + opened), 1);
+
+    // A store app's page reaches the opener as the store's web page.
+    std::remove(out.c_str());
+    EXPECT_TRUE(services().openURL("market://details?id=com.velmar.game"));
+    ASSERT_TRUE(waitForFile(out)) << capture.text();
+    EXPECT_EQ(readFile(out), "1\nhttps://play.google.com/store/apps/details?id=com.velmar.game\n/dev/null\n");
 
     std::remove(out.c_str());
     std::remove(script.c_str());

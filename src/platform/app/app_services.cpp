@@ -55,10 +55,10 @@ std::string refusal(std::string_view url) {
     const std::size_t colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return "no scheme";
     const std::string_view scheme = url.substr(0, colon);
-    static constexpr std::string_view kAllowed[] = {"http", "https", "market"};
+    static constexpr std::string_view kAllowed[] = {"https", "market"};
     bool allowed = false;
     for (std::string_view s : kAllowed) allowed = allowed || equalsIgnoringCase(scheme, s);
-    if (!allowed) return "scheme '" + printable(scheme) + "' is not http, https or market";
+    if (!allowed) return "scheme '" + printable(scheme) + "' is not https or market";
     if (colon + 1 == url.size()) return "nothing after the scheme";
     for (char ch : url) {
         const auto c = static_cast<unsigned char>(ch);
@@ -240,14 +240,24 @@ std::string AppServices::openableForm(std::string_view url) {
     return out;
 }
 
+std::string AppServices::desktopAddress(std::string_view url) {
+    constexpr std::string_view kScheme = "market:";
+    if (url.size() <= kStoreAppPage.size() || !equalsIgnoringCase(url.substr(0, kScheme.size()), kScheme) ||
+        url.substr(kScheme.size(), kStoreAppPage.size() - kScheme.size()) != kStoreAppPage.substr(kScheme.size())) {
+        return std::string(url);
+    }
+    return std::string(kStoreWebPage) + std::string(url.substr(kStoreAppPage.size()));
+}
+
 bool AppServices::openURL(std::string_view url) {
     const std::string why = refusal(url);
     if (!why.empty()) {
         log::warn("open url refused (" + why + "): " + printable(url));
         return false;
     }
-    const std::string openable = openableForm(url);
-    log::info("open url: " + openable);
+    const std::string given = openableForm(url);
+    const std::string openable = openableForm(desktopAddress(url));
+    log::info("open url: " + given + (openable == given ? "" : " as " + openable));
     if (!headless_) startOpener(opener_, openable);
     return true;
 }

@@ -76,20 +76,25 @@ class AppServices {
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
 
-    // --- Opening links. Only http:, https: and market: URLs are accepted (scheme
-    // letters in any case, as URLs allow); the URL must have something after the
-    // colon and only printable ASCII (no spaces, no control characters; other text
-    // must be percent-encoded). Refused URLs get a warning line.
+    // --- Opening links. Only https: and market: URLs are accepted, the two kinds the
+    // game links to (scheme letters in any case, as URLs allow); the URL must have
+    // something after the colon and only printable ASCII (no spaces, no control
+    // characters; other text must be percent-encoded). Refused URLs get a warning line.
     // An accepted URL is opened in its openable form: every character outside those a
     // URL carries unquoted (RFC 3986's unreserved and reserved ones, less the shell's
     // $ & ' ( ) * ; !) percent-encoded, so " ` $ and the like never reach the opener,
-    // which is a shell script. It is logged as "open url: URL"; in a headless run that
-    // is all, otherwise the opener program (xdg-open) is started with it as its one
-    // argument, never through a shell, and not waited for. Returns whether the URL was
-    // accepted.
+    // which is a shell script. A desktop has no store app, so the store app's page of
+    // an application, "market://details?id=X", opens as the store's web page of X. It
+    // is logged as "open url: URL" (with " as ADDRESS" when the address opened is
+    // another); in a headless run that is all, otherwise the opener program (xdg-open)
+    // is started with the address as its one argument, never through a shell, and not
+    // waited for. Returns whether the URL was accepted.
     bool openURL(std::string_view url);
     static bool isAllowedURL(std::string_view url);
     static std::string openableForm(std::string_view url);  // percent-encoded as above
+    static constexpr std::string_view kStoreAppPage = "market://details?id=";
+    static constexpr std::string_view kStoreWebPage = "https://play.google.com/store/apps/details?id=";
+    static std::string desktopAddress(std::string_view url);  // a store app's page as its web page
     // The program that opens URLs (default xdg-open, looked up on PATH). Tests point
     // it at a script.
     const std::string& openerProgram() const { return opener_; }
