@@ -166,13 +166,12 @@ TEST_F(AdsFlowTest, TheCrashLoopSendsItsLevelEventsToTheTraceAndTheLog) {
     const double result = timesOf(r, R"("name":"Gameover")")[0];
     EXPECT_NEAR(timesOf(r, R"("name":"level_end")")[0], result, 0.02);
     EXPECT_EQ(r.problems(), std::vector<std::string>{});
-    // The result screen asks for an interstitial as it shows: the overlay's second, then
-    // the ad, which the network then loads again.
+    // The ad network came up and keeps one ad of each format loaded; the result screen
+    // shows its interstitial as it comes up, after the overlay's second.
+    EXPECT_EQ(matching(lines(r, "ad"), "loaded"), (std::vector<std::string>{"loaded interstitial", "loaded rewarded"}));
     EXPECT_EQ(matching(lines(r, "ad"), "show"), std::vector<std::string>{"show interstitial"});
     ASSERT_EQ(timesOf(r, R"("call":"show")").size(), 1u);
     EXPECT_NEAR(timesOf(r, R"("call":"show")")[0], result + 1.0, 0.02);
-    EXPECT_EQ(matching(lines(r, "ad"), "loaded"),
-              (std::vector<std::string>{"loaded interstitial", "loaded rewarded", "loaded interstitial"}));
 }
 
 TEST_F(AdsFlowTest, At2048MBThereIsNoAdObjectAndNoSdkCallAt2049ThereAre) {

@@ -164,7 +164,7 @@ TEST(ShopManager, TheGrantIsHeardOnlyWhileTheShopIsOnScreen) {
 
 TEST(ShopManager, WithoutAnAdManagerTheItemIsNotedAndNothingComesOrIsPaid) {
     AdsWorld w;
-    AdObjects o = w.buildAdObjects(2048);  // a low-memory device: no ad manager
+    w.buildAdObjects(2048);  // a low-memory device: no ad manager
     w.frames(1);
     ShopScreen s = makeShop(w);
     s.shop->ShowReward("rads");
