@@ -1,5 +1,6 @@
 #include "ads/ads_load_canvas.h"
 
+#include "ads/persistent_service.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
@@ -13,13 +14,7 @@ void AdsLoadCanvas::reflect(velmar::TypeBuilder<AdsLoadCanvas>& t) {
 
 void AdsLoadCanvas::awake() {
     if (VelmarGame::GlobalValues::isLowRam) return;
-    if (Instance) {
-        world().destroy(&gameObject());
-        return;
-    }
-    Instance = velmar::Handle<AdsLoadCanvas>(this);
-    live_ = true;
-    world().makePersistent(&gameObject());
+    live_ = keepFirstService(Instance, *this);
 }
 
 void AdsLoadCanvas::start() {

@@ -1,5 +1,6 @@
 #include "ads/banner_base.h"
 
+#include "ads/persistent_service.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
@@ -11,13 +12,7 @@ void BannerBase::reflect(velmar::TypeBuilder<BannerBase>& t) {
 }
 
 void BannerBase::awake() {
-    if (Instance) {
-        world().destroy(&gameObject());
-        return;
-    }
-    Instance = velmar::Handle<BannerBase>(this);
-    world().makePersistent(&gameObject());
-    canvas = gameObject().getComponent<velmar::Canvas>();
+    if (keepFirstService(Instance, *this)) canvas = gameObject().getComponent<velmar::Canvas>();
 }
 
 void BannerBase::ShowBannerBase(bool isShow) {

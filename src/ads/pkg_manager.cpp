@@ -5,6 +5,7 @@
 #include "ads/ads_load_canvas.h"
 #include "ads/applovin_ads_manager.h"
 #include "ads/firebase_manager.h"
+#include "ads/persistent_service.h"
 #include "ads/rate_us_link.h"
 #include "ads/saved_value.h"
 #include "platform/app/app_services.h"
@@ -38,17 +39,12 @@ void PkgManager::resetLaunch() {
 
 void PkgManager::awake() {
     if (GlobalValues::isLowRam) return;
-    if (Instance) {
-        world().destroy(&gameObject());  // a later scene's copy: the first one stays
-        return;
-    }
-    Instance = velmar::Handle<PkgManager>(this);
-    live_ = true;
+    live_ = keepFirstService(Instance, *this);  // a later scene's copy: the first one stays
+    if (!live_) return;
     makeCurrent(*this);
     velmar::AppServices& app = velmar::services();
     app.setVSyncCount(0);
     app.setTargetFrameRate(kTargetFrameRate);
-    world().makePersistent(&gameObject());
     velmar::log::setEnabled(showLogs);
     app.setSleepTimeout(velmar::AppServices::kSleepNever);
 }

@@ -1,5 +1,6 @@
 #include "ads/rateus_manager.h"
 
+#include "ads/persistent_service.h"
 #include "ads/pkg_manager.h"
 #include "ads/saved_value.h"
 #include "ads/store_page.h"
@@ -18,14 +19,8 @@ void RateusManager::reflect(velmar::TypeBuilder<RateusManager>& t) {
 }
 
 void RateusManager::awake() {
-    if (Instance) {
-        world().destroy(&gameObject());
-        return;
-    }
-    Instance = velmar::Handle<RateusManager>(this);
-    live_ = true;
-    makeCurrent(*this);
-    world().makePersistent(&gameObject());
+    live_ = VelmarPkg::keepFirstService(Instance, *this);
+    if (live_) makeCurrent(*this);
 }
 
 void RateusManager::start() {

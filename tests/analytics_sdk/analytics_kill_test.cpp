@@ -4,9 +4,6 @@
 // analytics.jsonl is whole and valid JSON, the events are in order with none twice, and
 // every reported event is there. The only thing a kill may leave is an unfinished last
 // line of an event that was never reported, which the next writer's open cuts off.
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,18 +62,12 @@ TEST(AnalyticsKill, EveryReportedEventSurvivesSigkillAndNoLineIsTorn) {
         test::WriterReports reports(fd);
         // Most rounds let the writer get going; one in five kills it at its start.
         if (rng() % 5 != 0 && !reports.waitForLine(std::chrono::seconds(10))) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            test::killWriter(pid, reports);
             FAIL() << "the writer reported nothing within 10 s";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        reports.readToEnd();
+        ASSERT_TRUE(test::killWriter(pid, reports)) << "the writer ended by itself";
         ASSERT_FALSE(reports.sawGarbage());
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer ended by itself, status " << status;
 
         std::string tail;
         const std::vector<long> numbers = wholeLines(store_test::readFile(dir / "analytics.jsonl"), tail);

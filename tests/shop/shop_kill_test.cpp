@@ -5,9 +5,6 @@
 // holds exactly the pay-outs of the reported grants, or of those and the one in flight:
 // never a grant in part (coins without their flag, a flag without the level selection's
 // unlock keys, some of Everything's flags and not the others) and never a grant twice.
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,25 +60,14 @@ TEST(ShopKill, AGrantKilledInItsFrameIsPaidWholeOrNotAtAll) {
         const int waitFor = static_cast<int>(rng() % 10);
         for (int i = 0; i < waitFor; ++i) {
             if (!reports.waitForLine(std::chrono::seconds(10))) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
+                velmar::test::killWriter(pid, reports);
                 FAIL() << "the writer stopped reporting";
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        reports.readToEnd();
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer ended by itself, status " << status;
+        ASSERT_TRUE(velmar::test::killWriter(pid, reports)) << "the writer ended by itself";
         ASSERT_FALSE(reports.sawGarbage());
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            if (entry.path().filename().string().starts_with("settings.store.tmp-")) {
-                ++killedMidCommit;
-                break;
-            }
-        }
+        killedMidCommit += velmar::store_test::hasCommitLeftover(dir.path());
 
         velmar::DataDirLock lock = velmar::DataDirLock::acquire(dir.path());
         ASSERT_TRUE(lock.held()) << lock.problem();

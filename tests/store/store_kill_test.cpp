@@ -5,9 +5,6 @@
 // must load cleanly (no recovery needed: the commit protocol never leaves a torn
 // settings.store) with every reported value present and nothing beyond the one commit
 // that was in flight.
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,8 +56,7 @@ TEST(StoreKill, CommittedValuesSurviveSigkillAtRandomMoments) {
         if (!early) {
             bool running = reports.waitForLine(std::chrono::seconds(10));
             if (!running) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
+                test::killWriter(pid, reports);
                 FAIL() << "the writer reported nothing within 10 s";
             }
             // A second copy of the game would stop here.
@@ -68,22 +64,12 @@ TEST(StoreKill, CommittedValuesSurviveSigkillAtRandomMoments) {
         }
         std::uniform_int_distribution<int> delayUs(early ? 0 : 200, 3000);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        reports.readToEnd();
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer ended by itself, status " << status;
+        ASSERT_TRUE(test::killWriter(pid, reports)) << "the writer ended by itself";
         ASSERT_FALSE(reports.sawGarbage());
 
         const int reported = reports.lines() > 0 ? static_cast<int>(reports.last()) : known;
         if (reports.lines() == 0) ++killedBeforeFirstReport;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            if (entry.path().filename().string().starts_with("settings.store.tmp-")) {
-                ++killedMidCommit;
-                break;
-            }
-        }
+        killedMidCommit += store_test::hasCommitLeftover(dir.path());
 
         DataDirLock lock = DataDirLock::acquire(dir.path());
         ASSERT_TRUE(lock.held()) << "the killed writer's lock outlived it: " << lock.problem();

@@ -39,6 +39,14 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// Whether a commit's temporary file is left in `dir` (a commit was cut off half-way).
+inline bool hasCommitLeftover(const std::filesystem::path& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with("settings.store.tmp-")) return true;
+    }
+    return false;
+}
+
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

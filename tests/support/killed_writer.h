@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,6 +103,16 @@ inline pid_t spawnWriter(const std::string& program, const std::vector<std::stri
     }
     readFd = fds[0];
     return pid;
+}
+
+// SIGKILLs the writer, waits for its end and reads what it reported before it died.
+// True when the kill is what ended it (not a stop of its own).
+inline bool killWriter(pid_t pid, WriterReports& reports) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    const bool reaped = ::waitpid(pid, &status, 0) == pid;
+    reports.readToEnd();
+    return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace velmar::test
