@@ -9,7 +9,7 @@
 // or leave a scene object alive.
 //
 // Prefabs, materials, sounds and the layer table are the shipped ones.
-// Seeds: fuzz/seeds/scene_play/ (the proving ground and small physics scenes).
+// Seeds: fuzz/seeds/scene_play/ (the proving ground, small physics scenes and the screens).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
