@@ -2,13 +2,10 @@
 #include <cstdio>
 #include <variant>
 
-#include "ads/ads_components.h"
-#include "crash/crash_components.h"
-#include "garage/garage_components.h"
+#include "game/game_components.h"
 #include "platform/core/component_registry.h"
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/engine.h"
-#include "screens/screen_components.h"
 
 int main(int argc, char** argv) {
     auto parsed = velmar::parseCommandLine(argc, argv);
@@ -19,10 +16,7 @@ int main(int argc, char** argv) {
     }
     // The game's own behaviours, so scene files can name them; the engine adds the
     // platform's components itself.
-    VelmarGame::registerCrashComponents(velmar::ComponentRegistry::global());
-    VelmarGame::registerScreenComponents(velmar::ComponentRegistry::global());
-    VelmarGame::registerGarageComponents(velmar::ComponentRegistry::global());
-    VelmarPkg::registerAdsComponents(velmar::ComponentRegistry::global());
+    VelmarGame::registerGameComponents(velmar::ComponentRegistry::global());
     velmar::Engine engine;
     return engine.run(std::get<velmar::RunOptions>(parsed));
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/grid_layout.h"
+#include "platform/ui/image.h"
 #include "platform/ui/ui_frame.h"
 #include "ui/ui_widget_fixture.h"
 
@@ -125,6 +127,120 @@ TEST(RectLayoutTest, CanvasScaleFollowsItsModeOnAnyWindowShape) {
     canvas->setScaleMode(CanvasScaleMode::ScaleWithScreen);
     canvas->setReferenceResolution({0, 720});
     EXPECT_FLOAT_EQ(canvas->scaleFor(kFullHd), 1);
+}
+
+TEST(RectLayoutTest, AnExpandingCanvasFitsItsWholeReferenceOnEveryWindowShape) {
+    World world;
+    Canvas* canvas = test::makeCanvas(world, "Canvas");
+    canvas->setScreenMatchMode(ScreenMatchMode::Expand);
+    // The whole reference area, and a button in the bottom-right corner.
+    RectTransform* area = test::place(world.createObject("Area", &canvas->gameObject()),
+                                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kReference});
+    RectTransform* corner = test::place(world.createObject("Corner", &canvas->gameObject()),
+                                        {{1, 0}, {1, 0}, {1, 0}, {-20, 20}, {100, 60}});
+    struct Shape {
+        Vec2 screen;
+        float scale;
+    };
+    const Shape shapes[] = {
+        {kReference, 1},     {kFullHd, 1.5f},          // the reference's own shape
+        {{1600, 720}, 1},    {{2560, 1080}, 1.5f},     // wider: the height decides
+        {{1024, 768}, 0.8f}, {{720, 1600}, 0.5625f},  // taller: the width decides
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.screen.x) + "x" + std::to_string(s.screen.y));
+        EXPECT_FLOAT_EQ(canvas->scaleFor(s.screen), s.scale);
+        const UiRect whole = area->rectOnScreen(s.screen);
+        EXPECT_TRUE(sameRect(whole, {(s.screen - kReference * s.scale) * 0.5f, kReference * s.scale}));
+        EXPECT_TRUE(sameRect(corner->rectOnScreen(s.screen),
+                             {s.screen - Vec2(120, 80) * s.scale, Vec2(100, 60) * s.scale}));
+    }
+    // Upright, a portrait reference takes over: a phone held upright at 720 x 1600 is
+    // one pixel a unit, like a landscape one at 1280 x 720.
+    canvas->setPortraitReferenceResolution({720, 1280});
+    EXPECT_FLOAT_EQ(canvas->scaleFor({720, 1600}), 1);
+    EXPECT_FLOAT_EQ(canvas->scaleFor({1080, 1920}), 1.5f);
+    EXPECT_FLOAT_EQ(canvas->scaleFor({1600, 720}), 1) << "landscape keeps its reference";
+}
+
+TEST(RectLayoutTest, InPortraitAWidgetReplacesTheValuesItsPortraitPlacementGives) {
+    World world;
+    Canvas* canvas = test::makeCanvas(world, "Canvas");
+    canvas->setScreenMatchMode(ScreenMatchMode::Expand);
+    canvas->setPortraitReferenceResolution({720, 1280});
+    GameObject* panel = world.createObject("Panel", &canvas->gameObject());
+    RectTransform* panelRect =
+        test::place(panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1100, 400}});
+    PortraitPlacement tall;
+    tall.sizeDelta = Vec2(600, 900);
+    panelRect->setPortrait(tall);
+    // A button at the panel's right end in landscape, at its bottom upright.
+    GameObject* button = world.createObject("Button", panel);
+    RectTransform* buttonRect = test::place(button, {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {300, 100}});
+    PortraitPlacement below;
+    below.anchorMin = Vec2(0.5f, 0);
+    below.anchorMax = Vec2(0.5f, 0);
+    below.pivot = Vec2(0.5f, 0);
+    below.anchoredPosition = Vec2(0, 20);
+    buttonRect->setPortrait(below);
+
+    EXPECT_TRUE(sameRect(panelRect->rectOnScreen(kReference), {{90, 160}, {1100, 400}}));
+    EXPECT_TRUE(sameRect(buttonRect->rectOnScreen(kReference), {{870, 310}, {300, 100}}));
+    const Vec2 upright{720, 1600};
+    EXPECT_TRUE(sameRect(panelRect->rectOnScreen(upright), {{60, 350}, {600, 900}}));
+    EXPECT_TRUE(sameRect(buttonRect->rectOnScreen(upright), {{210, 1130}, {300, 100}}))
+        << "its size is the landscape one; anchors, pivot and position are upright";
+
+    // The portrait pivot is the one a scale grows around, and the drawn record agrees.
+    button->transform().setLocalScale({2, 2, 1});
+    button->addComponent<Image>();
+    UiFrame frame = collectUi(world, upright);
+    const UiDrawItem* drawn = frame.find("Canvas/Panel/Button", UiWidget::Image);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(sameRect(drawn->rect, {{60, 1030}, {600, 200}}));
+    EXPECT_TRUE(sameRect(drawn->rect, buttonRect->rectOnScreen(upright)));
+}
+
+TEST(RectLayoutTest, AGridPlacesItsActiveChildrenRowByRowWithAsManyColumnsAsTheScreenAsks) {
+    World world;
+    Canvas* canvas = test::makeCanvas(world, "Canvas");
+    canvas->setScreenMatchMode(ScreenMatchMode::Expand);
+    canvas->setPortraitReferenceResolution({720, 1280});
+    GameObject* levels = world.createObject("Levels", &canvas->gameObject());
+    test::place(levels, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}});
+    auto* grid = levels->addComponent<GridLayout>();
+    grid->setCellSize({100, 50});
+    grid->setSpacing({20, 10});
+    grid->setColumns(3);
+    grid->setPortraitColumns(2);
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* cell = world.createObject(std::to_string(i), levels);
+        cells.push_back(test::place(cell, {{0, 0}, {0, 0}, {0, 0}, {999, 999}, {1, 1}}));
+    }
+    cells[2]->gameObject().setActive(false);  // leaves no gap
+    world.createObject("NoRect", levels);     // takes no cell
+
+    // Landscape: rows of 3 and 2 (340 and 220 wide), each centred on the grid's centre
+    // (640, 360), the two rows 110 tall.
+    const std::vector<UiRect> landscape = {
+        {{470, 305}, {100, 50}}, {{590, 305}, {100, 50}}, {{710, 305}, {100, 50}},
+        {{530, 365}, {100, 50}}, {{650, 365}, {100, 50}},
+    };
+    // Upright (720 x 1600, one pixel a unit, centre 360, 800): rows of 2, 2 and 1.
+    const std::vector<UiRect> upright = {
+        {{250, 715}, {100, 50}}, {{370, 715}, {100, 50}}, {{250, 775}, {100, 50}},
+        {{370, 775}, {100, 50}}, {{310, 835}, {100, 50}},
+    };
+    const std::vector<int> shown = {0, 1, 3, 4, 5};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE("cell " + std::to_string(shown[i]));
+        EXPECT_TRUE(sameRect(cells[shown[i]]->rectOnScreen(kReference), landscape[i]));
+        EXPECT_TRUE(sameRect(cells[shown[i]]->rectOnScreen({720, 1600}), upright[i]));
+    }
+    EXPECT_EQ(grid->columnsFor(true), 2);
+    grid->setPortraitColumns(0);
+    EXPECT_EQ(grid->columnsFor(true), 3) << "no portrait count: as in landscape";
 }
 
 TEST(RectLayoutTest, WithoutACanvasTheWindowIsTheParentAtOnePixelAUnit) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
@@ -107,6 +108,58 @@ TEST(UiSceneFileTest, AMisspeltChoiceIsRefusedWithTheAllowedNames) {
     error = loadError(text);
     EXPECT_NE(error.find("fillAmount: expected a number from 0 to 1, not 2.5"), std::string::npos)
         << error;
+}
+
+// A screen that turns upright: an expanding canvas with a portrait reference, a panel
+// whose portrait placement makes it tall, and a grid of two cells.
+constexpr std::string_view kTurning = R"({"objects": [
+  {"name": "Menu", "components": [
+     {"type": "Canvas", "fields": {"screenMatchMode": "expand", "referenceResolution": [1280, 720],
+                                   "portraitReferenceResolution": [720, 1280]}}],
+   "children": [
+     {"name": "Modes", "components": [
+        {"type": "RectTransform", "fields": {"sizeDelta": [1000, 200],
+                                             "portrait": {"sizeDelta": [400, 600]}}},
+        {"type": "GridLayout", "fields": {"cellSize": [300, 150], "spacing": [20, 20],
+                                          "columns": 2, "portraitColumns": 1}}],
+      "children": [
+        {"name": "Crash", "components": [{"type": "RectTransform"}, {"type": "Image"}]},
+        {"name": "Stunt", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}]}]})";
+
+TEST(UiSceneFileTest, APortraitPlacementAndAGridReadFromAFile) {
+    World world;
+    ASSERT_EQ(load(world, kTurning), "");
+    UiFrame wide = collectUi(world, {1600, 720});
+    UiFrame upright = collectUi(world, {720, 1600});
+    ASSERT_EQ(wide.items.size(), 2u);
+    ASSERT_EQ(upright.items.size(), 2u);
+    EXPECT_TRUE(test::sameRect(wide.items[0].rect, {{490, 285}, {300, 150}}));
+    EXPECT_TRUE(test::sameRect(wide.items[1].rect, {{810, 285}, {300, 150}}));
+    EXPECT_TRUE(test::sameRect(upright.items[0].rect, {{210, 640}, {300, 150}}));
+    EXPECT_TRUE(test::sameRect(upright.items[1].rect, {{210, 810}, {300, 150}}));
+}
+
+TEST(UiSceneFileTest, APortraitPlacementTakesOnlyTheFiveValuesWithinTheirRanges) {
+    struct Case {
+        std::string from, to, message;
+    };
+    const std::vector<Case> cases = {
+        {R"("sizeDelta": [400, 600])", R"("size": [400, 600])",
+         "portrait/size: expected one of anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta"},
+        {R"("sizeDelta": [400, 600])", R"("anchorMax": [1, 1.5])",
+         "portrait/anchorMax/1: expected a number from 0 to 1, not 1.5"},
+        {R"({"sizeDelta": [400, 600]})", R"([400, 600])", "portrait: expected an object"},
+        {R"("expand")", R"("stretch")", R"(one of "matchWidthOrHeight", "expand", not "stretch")"},
+        {R"("portraitColumns": 1)", R"("portraitColumns": -1)",
+         "portraitColumns: expected a number from 0 to 64, not -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text(kTurning);
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        const std::string error = loadError(text);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
 }
 
 }  // namespace

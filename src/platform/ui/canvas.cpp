@@ -25,6 +25,8 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
     t.field("overrideSorting", &Canvas::overrideSorting_);
     t.field("scaleMode", &Canvas::scaleMode_);
     t.field("referenceResolution", &Canvas::referenceResolution_, {1, 16384});
+    t.field("portraitReferenceResolution", &Canvas::portraitReference_, {0, 16384});
+    t.field("screenMatchMode", &Canvas::screenMatch_);
     t.field("matchWidthOrHeight", &Canvas::match_, {0, 1});
     t.field("scaleFactor", &Canvas::scaleFactor_, {0.01, 100});
     t.control("SetEnabled", &Canvas::setEnabled);
@@ -34,13 +36,22 @@ float Canvas::matchWidthOrHeight() const {
     return std::isfinite(match_) ? std::clamp(match_, 0.0f, 1.0f) : 0.0f;
 }
 
+Vec2 Canvas::referenceFor(Vec2 screenSize) const {
+    const bool upright = isPortrait(screenSize) && portraitReference_ != Vec2(0, 0);
+    return upright ? portraitReference_ : referenceResolution_;
+}
+
 float Canvas::scaleFor(Vec2 screenSize) const {
     if (scaleMode_ == CanvasScaleMode::ConstantPixelSize) {
         return positive(scaleFactor_) ? scaleFactor_ : 1.0f;
     }
-    if (!usableReference(referenceResolution_) || !usableReference(screenSize)) return 1.0f;
-    float byWidth = std::log2(screenSize.x / referenceResolution_.x);
-    float byHeight = std::log2(screenSize.y / referenceResolution_.y);
+    const Vec2 reference = referenceFor(screenSize);
+    if (!usableReference(reference) || !usableReference(screenSize)) return 1.0f;
+    if (screenMatch_ == ScreenMatchMode::Expand) {
+        return std::min(screenSize.x / reference.x, screenSize.y / reference.y);
+    }
+    float byWidth = std::log2(screenSize.x / reference.x);
+    float byHeight = std::log2(screenSize.y / reference.y);
     return std::exp2(byWidth + (byHeight - byWidth) * matchWidthOrHeight());
 }
 
@@ -51,6 +62,11 @@ void Canvas::awake() {
         log::warn("Canvas on " + name +
                   ": the reference resolution must be positive; using "
                   "a scale of 1");
+    }
+    if (portraitReference_ != Vec2(0, 0) && !usableReference(portraitReference_)) {
+        log::warn("Canvas on " + name +
+                  ": the portrait reference resolution must be positive in both sizes or "
+                  "[0, 0]; using a scale of 1 in portrait");
     }
     if (scaleMode_ == CanvasScaleMode::ConstantPixelSize && !positive(scaleFactor_)) {
         log::warn("Canvas on " + name + ": the scale factor must be positive; using 1");

@@ -221,6 +221,10 @@ const GlUiRenderer::Texture* GlUiRenderer::textureFor(const UiTextureRef& ref) {
                 if (!sprite) return nullptr;
                 t = {makeCoverageTexture(), sprite->width, sprite->height, 1};
                 uploadCoverage(t.id, t.width, t.height, sprite->coverage.data(), true);
+                // Icons are drawn far smaller than their mask (a 128-texel arrow on a
+                // 40-pixel button): mipmaps keep their edges smooth there.
+                glGenerateMipmap(GL_TEXTURE_2D);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             }
             return &t;
         }

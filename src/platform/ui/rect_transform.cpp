@@ -9,20 +9,72 @@
 
 namespace velmar {
 
-void RectTransform::reflect(TypeBuilder<RectTransform>& t) {
-    t.field("anchorMin", &RectTransform::anchorMin_, {0, 1});
-    t.field("anchorMax", &RectTransform::anchorMax_, {0, 1});
-    t.field("pivot", &RectTransform::pivot_, {-100, 100});
-    t.field("anchoredPosition", &RectTransform::anchoredPosition_, {-1e6, 1e6});
-    t.field("sizeDelta", &RectTransform::sizeDelta_, {-1e6, 1e6});
+namespace {
+
+struct PlacementField {
+    const char* name;
+    std::optional<Vec2> PortraitPlacement::*member;
+    FieldRange range;
+};
+
+constexpr PlacementField kPlacementFields[] = {
+    {"anchorMin", &PortraitPlacement::anchorMin, RectTransform::kAnchorRange},
+    {"anchorMax", &PortraitPlacement::anchorMax, RectTransform::kAnchorRange},
+    {"pivot", &PortraitPlacement::pivot, RectTransform::kPivotRange},
+    {"anchoredPosition", &PortraitPlacement::anchoredPosition, RectTransform::kUnitsRange},
+    {"sizeDelta", &PortraitPlacement::sizeDelta, RectTransform::kUnitsRange},
+};
+
+Vec2 either(bool portrait, const std::optional<Vec2>& upright, Vec2 landscape) {
+    return portrait && upright ? *upright : landscape;
 }
 
-UiRect RectTransform::layoutIn(const UiRect& parent) const {
-    Vec2 lo = parent.min + parent.size * anchorMin_;
-    Vec2 hi = parent.min + parent.size * anchorMax_;
-    Vec2 size = glm::max(hi - lo + sizeDelta_, Vec2(0, 0));
-    Vec2 pivotAt = lo + (hi - lo) * pivot_ + anchoredPosition_;
-    return UiRect{pivotAt - size * pivot_, size};
+}  // namespace
+
+void FieldCodec<PortraitPlacement>::read(PortraitPlacement& v, const nlohmann::json& j,
+                                         FieldContext& ctx) {
+    if (!j.is_object()) ctx.fail("an object of portrait values");
+    v = PortraitPlacement{};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        FieldLocation at(ctx, it.key());
+        const PlacementField* field = nullptr;
+        for (const PlacementField& f : kPlacementFields) {
+            if (it.key() == f.name) field = &f;
+        }
+        if (!field) {
+            ctx.fail("one of anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta");
+        }
+        checkFieldRange(it.value(), field->range, ctx);
+        Vec2 value{0, 0};
+        FieldCodec<Vec2>::read(value, it.value(), ctx);
+        v.*(field->member) = value;
+    }
+}
+
+void RectTransform::reflect(TypeBuilder<RectTransform>& t) {
+    t.field("anchorMin", &RectTransform::anchorMin_, kAnchorRange);
+    t.field("anchorMax", &RectTransform::anchorMax_, kAnchorRange);
+    t.field("pivot", &RectTransform::pivot_, kPivotRange);
+    t.field("anchoredPosition", &RectTransform::anchoredPosition_, kUnitsRange);
+    t.field("sizeDelta", &RectTransform::sizeDelta_, kUnitsRange);
+    t.field("portrait", &RectTransform::portrait_);
+}
+
+Vec2 RectTransform::pivotFor(bool portrait) const {
+    return either(portrait, portrait_.pivot, pivot_);
+}
+
+UiRect RectTransform::layoutIn(const UiRect& parent, bool portrait) const {
+    const Vec2 anchorMin = either(portrait, portrait_.anchorMin, anchorMin_);
+    const Vec2 anchorMax = either(portrait, portrait_.anchorMax, anchorMax_);
+    const Vec2 pivot = pivotFor(portrait);
+    const Vec2 position = either(portrait, portrait_.anchoredPosition, anchoredPosition_);
+    const Vec2 sizeDelta = either(portrait, portrait_.sizeDelta, sizeDelta_);
+    Vec2 lo = parent.min + parent.size * anchorMin;
+    Vec2 hi = parent.min + parent.size * anchorMax;
+    Vec2 size = glm::max(hi - lo + sizeDelta, Vec2(0, 0));
+    Vec2 pivotAt = lo + (hi - lo) * pivot + position;
+    return UiRect{pivotAt - size * pivot, size};
 }
 
 UiRect RectTransform::rectOnScreen(Vec2 screenSize) const {

@@ -14,6 +14,7 @@
 
 #include "platform/app/log.h"
 #include "platform/core/math.h"
+#include "platform/ui/ui_icon_sprites.h"
 
 namespace velmar {
 
@@ -129,8 +130,36 @@ struct Entry {
     UiSprite (*make)(std::uint64_t id);
 };
 
-constexpr std::array<Entry, 3> kSprites{
-    {{"ring", makeRing}, {"circle", makeCircle}, {"cracks", makeCracks}}};
+template <IconShape shape>
+UiSprite makeIcon(std::uint64_t id) {
+    return iconSprite(id, shape);
+}
+
+// Ids are places in this table plus one: new sprites go at the end.
+constexpr std::array<Entry, 15> kSprites{{
+    {"ring", makeRing},
+    {"circle", makeCircle},
+    {"cracks", makeCracks},
+    {"arrowLeft", makeIcon<icons::arrowLeft>},
+    {"arrowRight", makeIcon<icons::arrowRight>},
+    {"arrowUp", makeIcon<icons::arrowUp>},
+    {"arrowDown", makeIcon<icons::arrowDown>},
+    {"pedalGas", makeIcon<icons::pedalGas>},
+    {"pedalBrake", makeIcon<icons::pedalBrake>},
+    {"pause", makeIcon<icons::pause>},
+    {"lock", makeIcon<icons::lock>},
+    {"coin", makeIcon<icons::coin>},
+    {"close", makeIcon<icons::close>},
+    {"trophy", makeIcon<icons::trophy>},
+    {"warning", makeIcon<icons::warning>},
+}};
+
+// The names, for the message about a name the game does not draw.
+std::string spriteNames() {
+    std::string names;
+    for (const Entry& e : kSprites) names += (names.empty() ? "" : ", ") + std::string(e.name);
+    return names;
+}
 
 struct Store {
     std::once_flag made[kSprites.size()];
@@ -162,7 +191,7 @@ const UiSprite* findUiSprite(std::string_view name) {
     std::lock_guard lock(s.unknownLock);
     if (s.unknown.insert(std::string(name)).second) {
         log::warn("interface sprite \"" + std::string(name) +
-                  "\" is not one the game draws (ring, circle, cracks); drawing a plain rectangle");
+                  "\" is not one the game draws (" + spriteNames() + "); drawing a plain rectangle");
     }
     return nullptr;
 }

@@ -4,7 +4,9 @@
 //   ring    a round band along the rectangle's edge (a meter around a round button)
 //   circle  a disc filling the rectangle (a round button)
 //   cracks  shattered glass: cracks running out from a point of impact
-// A name the game does not know draws as a plain rectangle.
+// and the icons of ui_icon_sprites.h ("arrowLeft", "pedalGas", "pause", "lock", ...),
+// which are square: an icon sits in a square rectangle of its own, usually a child of
+// the button it marks. A name the game does not know draws as a plain rectangle.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/grid_layout.h"
 #include "platform/ui/image.h"
 #include "platform/ui/key_binding.h"
 #include "platform/ui/rect_transform.h"
@@ -12,6 +13,7 @@ namespace velmar {
 void registerUiComponents(ComponentRegistry& registry) {
     registry.add<Button>("Button");
     registry.add<Canvas>("Canvas");
+    registry.add<GridLayout>("GridLayout");
     registry.add<RectTransform>("RectTransform");
     registry.add<Image>("Image");
     registry.add<Text>("Text");

@@ -4,6 +4,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/grid_layout.h"
 #include "platform/ui/rect_transform.h"
 
 namespace velmar {
@@ -21,20 +22,33 @@ UiMap UiMap::scaledAround(Vec2 point, Vec2 factor) const {
 }
 
 UiNode canvasRootNode(Vec2 screenSize, float scale) {
-    return UiNode{UiRect{Vec2(0, 0), screenSize / scale}, UiMap{}};
+    return UiNode{UiRect{Vec2(0, 0), screenSize / scale}, UiMap{}, isPortrait(screenSize)};
 }
+
+namespace {
+
+UiRect placeChild(const UiNode& parent, const GameObject& child, const RectTransform& rt) {
+    if (const GameObject* holder = child.parent()) {
+        if (const GridLayout* grid = holder->getComponent<GridLayout>()) {
+            if (auto cell = grid->cellOf(child, parent.rect, parent.portrait)) return *cell;
+        }
+    }
+    return rt.layoutIn(parent.rect, parent.portrait);
+}
+
+}  // namespace
 
 UiNode layoutChild(const UiNode& parent, const GameObject& child) {
     const RectTransform* rt = child.getComponent<RectTransform>();
     if (!rt) return parent;
-    UiRect rect = rt->layoutIn(parent.rect);
+    UiRect rect = placeChild(parent, child, *rt);
     // The local position moves the widget off where its anchors put it, so a tween of
     // the position (a lock that shakes when the coins are short) is seen.
     Vec3 p = child.transform().localPosition();
     rect.min += Vec2(p.x, p.y);
-    Vec2 pivotPoint = rect.min + rect.size * rt->pivot();
+    Vec2 pivotPoint = rect.min + rect.size * rt->pivotFor(parent.portrait);
     Vec3 s = child.transform().localScale();
-    return UiNode{rect, parent.toCanvas.scaledAround(pivotPoint, Vec2(s.x, s.y))};
+    return UiNode{rect, parent.toCanvas.scaledAround(pivotPoint, Vec2(s.x, s.y)), parent.portrait};
 }
 
 UiRect toScreenPixels(const UiRect& canvasRect, float scale, Vec2 screenSize) {

@@ -24,6 +24,7 @@ struct UiMap {  // p -> p * scale + offset; a scale may be negative (a mirrored 
 struct UiNode {
     UiRect rect;  // in the space that `toCanvas` maps
     UiMap toCanvas;
+    bool portrait = false;  // the window is in portrait: widgets use their portrait placement
 
     UiRect canvasRect() const { return toCanvas.apply(rect); }  // in reference units
 };
@@ -32,8 +33,9 @@ struct UiNode {
 // 1 / scale pixels.
 UiNode canvasRootNode(Vec2 screenSize, float scale);
 
-// The child's node: laid out by its RectTransform and scaled by its local scale, or
-// the parent's node unchanged when it has no RectTransform.
+// The child's node: laid out by its RectTransform (or given its cell by a GridLayout on
+// its parent) and scaled by its local scale, or the parent's node unchanged when it
+// has no RectTransform.
 UiNode layoutChild(const UiNode& parent, const GameObject& child);
 
 // A rectangle in reference units (y up) as pixels on the window (top-left origin, y down).
