@@ -1,6 +1,9 @@
 #include "ads/banner_call.h"
 
 #include "ads/banner_base.h"
+#include "ads/pkg_manager.h"
+#include "ads/saved_value.h"
+#include "state/saved_keys.h"
 
 namespace VelmarPkg {
 
@@ -14,7 +17,10 @@ void BannerCall::onEnable() {
 }
 
 void BannerCall::ShowBannerBase(bool isShow) {
-    if (BannerBase* banner = BannerBase::Instance.get()) banner->ShowBannerBase(isShow);
+    BannerBase* banner = BannerBase::Instance.get();
+    if (!banner) return;
+    const bool adsCome = PkgManager::Instance && savedValue(VelmarGame::SavedKeys::RemoveAds) != 1;
+    banner->ShowBannerBase(isShow && adsCome);
 }
 
 }  // namespace VelmarPkg

@@ -178,6 +178,8 @@ TEST(Menu, TheHooksForwardTheirRequestsOnlyWhenThereIsAnAdManager) {
 
 TEST(BannerBase, OneBackdropLivesOnAndEachScreenSwitchesIt) {
     AdsWorld w;
+    w.buildAdObjects();
+    w.frames(1);
     velmar::Canvas* canvas = hiddenCanvas(w, "BannerBase");
     BannerBase* banner = canvas->gameObject().addComponent<BannerBase>();
     ASSERT_EQ(BannerBase::Instance.get(), banner);
@@ -201,6 +203,31 @@ TEST(BannerBase, OneBackdropLivesOnAndEachScreenSwitchesIt) {
     w.world.unloadScene();
     w.frames(1);
     EXPECT_TRUE(BannerBase::Instance) << "the backdrop outlives its scene";
+}
+
+TEST(BannerBase, TheSpaceIsKeptOnlyWhereAnAdCouldCome) {
+    struct Case {
+        const char* name;
+        int memoryMB;
+        int removeAds;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"ads", 4096, 0, true},
+        {"a low-memory device: no ads at all", 2048, 0, false},
+        {"ads switched off", 4096, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdsWorld w;
+        w.store->setInt(SavedKeys::RemoveAds, c.removeAds);
+        w.buildAdObjects(c.memoryMB);
+        w.frames(1);
+        velmar::Canvas* canvas = hiddenCanvas(w, "BannerBase");
+        BannerBase* banner = canvas->gameObject().addComponent<BannerBase>();
+        make<BannerCall>(w, "Menu", [](BannerCall& call) { call.showBanner = true; });
+        EXPECT_EQ(banner->shown(), c.shown);
+    }
 }
 
 TEST(BannerBase, WithoutABackdropTheSwitchesDoNothing) {

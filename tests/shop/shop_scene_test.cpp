@@ -172,6 +172,13 @@ TEST_F(ShopScene, NoAdsStopsInterstitialsButNotTheRateUsDialogNorRewardedAds) {
     click("Shop/ShopCanvas/Panel/Items/Coins1000/Price");
     wait(7);
     EXPECT_EQ(stored(SavedKeys::TotalEarning), 1000) << "a rewarded ad still plays and pays";
+    // The banner space goes with the ads, from the next screen on.
+    click("Shop/ShopCanvas/Panel/CloseButton");
+    click("MenuCanvas/GarageButton");
+    untilScene("Garage");
+    click("GarageCanvas/TopBar/BackButton");
+    untilScene("Menu");
+    EXPECT_FALSE(BannerBase::Instance->shown());
 }
 
 TEST_F(ShopScene, AfterRateTheDialogNeverComesAgain) {
