@@ -19,8 +19,10 @@
 #include "garage/garage_components.h"
 #include "platform/app/app_services.h"
 #include "platform/app/log.h"
+#include "platform/audio/audio_source.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/component_registry.h"
+#include "platform/input/input.h"
 #include "platform/render/material_library.h"
 #include "platform/render/render_system.h"
 #include "platform/runtime/component_types.h"
@@ -29,6 +31,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
+#include "screens/audio.h"
 #include "screens/screen_components.h"
 #include "shop/shop_world.h"
 #include "state/global_values.h"
@@ -65,6 +68,8 @@ protected:
     void start(const std::string& ads = "") {
         w_ = std::make_unique<AdsWorld>(AdsWorld::Network::Simulated, ads);
         velmar::resetEventSystem();
+        velmar::resetInput();
+        velmar::input().attach(w_->world);  // presses seen as the frame's pointer presses
         velmar::services().setSystemMemoryOverride(4096);
         ASSERT_FALSE(w_->world.layers().load(content().contentDir() / "layers.json"));
         velmar::RenderSystem::of(w_->world).setDrawing(false);  // as the headless program runs
@@ -79,6 +84,7 @@ protected:
         w_.reset();
         velmar::materials().resetToLoaded();
         velmar::resetEventSystem();
+        velmar::resetInput();
     }
 
     void untilScene(const std::string& name) {
@@ -283,6 +289,31 @@ TEST_F(ShopScene, TheBannerBackdropShowsOnTheMenuAndTheResultAndNotWhileDriving)
     untilScene("Gameover");
     EXPECT_TRUE(banner->shown()) << "result";
     EXPECT_EQ(BannerBase::Instance.get(), banner) << "one backdrop all along";
+}
+
+// The music player clicks for buttons under a root tagged "UICanvas": the new panels'
+// buttons click like every other button of the screens.
+TEST_F(ShopScene, TheShopsAndThePanelsButtonsClick) {
+    stored_.clear();
+    start();
+    velmar::AudioSource* click = VelmarUI::Audio::Instance->clip.get();
+    ASSERT_NE(click, nullptr);
+    auto clicks = [&](const std::string& path) {
+        click->stop();
+        velmar::eventSystem().press(find(path));
+        w_->frames(1);
+        velmar::eventSystem().release(find(path));
+        w_->frames(1);
+        return click->isPlaying();
+    };
+    EXPECT_TRUE(clicks("PrivacyPanel/Panel/AcceptButton"));
+    EXPECT_TRUE(clicks("MenuCanvas/TopBar/ShopButton"));
+    EXPECT_TRUE(clicks("Shop/ShopCanvas/Panel/Items/AllCars/Price"));
+    EXPECT_TRUE(clicks("Shop/ShopCanvas/Panel/CloseButton"));
+    EXPECT_TRUE(clicks("MenuCanvas/MoreGames/Entries/0"));
+    for (int request = 1; request <= 4; ++request) PkgManager::Instance->ShowIntrstitial();
+    ASSERT_TRUE(canvasOn("RateUsCanvas"));
+    EXPECT_TRUE(clicks("RateUsCanvas/Panel/LaterButton"));
 }
 
 TEST_F(ShopScene, TheMenusHouseAdsTakeTurnsAndOpenTheGameShown) {
