@@ -47,6 +47,12 @@ TEST(QualitySettings, ParsesAllFields) {
     EXPECT_EQ(l.resolution->width, 640);
     EXPECT_EQ(l.resolution->height, 360);
     EXPECT_EQ(l.msaa, 2);
+    EXPECT_EQ(l.renderScale, 0) << "not given";
+    const auto scaled = QualitySettings::parse(
+        R"({"levels":[{"name":"S","shadows":false,"heavyEffects":false,"resolution":[640,360],"msaa":0,"renderScale":0.5}]})",
+        "q.json", error);
+    ASSERT_TRUE(scaled) << error;
+    EXPECT_FLOAT_EQ(scaled->level(0)->renderScale, 0.5f);
 }
 
 TEST(QualitySettings, MissingFileNamesIt) {
@@ -102,7 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{
             R"({"levels":[{"name":"Low",)" LEVEL_REST R"(,"shadow":true}]})",
             "content/quality.json: levels[0]: unknown field \"shadow\" (expected name, shadows, "
-            "heavyEffects, resolution, msaa)"},
+            "heavyEffects, resolution, msaa, renderScale)"},
+        BadFile{
+            R"({"levels":[{"name":"Low",)" LEVEL_REST R"(,"renderScale":0.1}]})",
+            "content/quality.json: levels[0].renderScale: expected a share of the screen from 0.25 "
+            "to 1, got the number 0.1"},
+        BadFile{
+            R"({"levels":[{"name":"Low",)" LEVEL_REST R"(,"renderScale":"half"}]})",
+            "content/quality.json: levels[0].renderScale: expected a share of the screen from 0.25 "
+            "to 1, got the text \"half\""},
         BadFile{
             R"({"levels":[{"name":"",)" LEVEL_REST "}]}",
             "content/quality.json: levels[0].name: expected a non-empty text, got the text \"\""},

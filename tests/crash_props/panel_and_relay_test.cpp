@@ -4,6 +4,7 @@
 
 #include "crash/advance_road_block_manager.h"
 #include "crash/boost_manager.h"
+#include "crash/env_manager.h"
 #include "crash/fan_hurdle.h"
 #include "crash/objective_manager.h"
 #include "crash/split_enemy.h"
@@ -67,13 +68,33 @@ TEST_F(ObjectivePanelTest, HoldsGameTimeUntilStartGameWhileRealTimeSequencesRun)
 
 using RelayTest = PropsTest;
 
-TEST_F(RelayTest, EnvManagerActivatesOnlyItsFirstVariant) {
+TEST_F(RelayTest, EnvManagerShowsTheVariantThatGoesWithTheChosenLevel) {
+    // Levels cycle through the environments; each round takes the next variant.
+    struct Case {
+        int level, environments, variants, variant;
+    };
+    const Case cases[] = {{0, 5, 2, 0}, {4, 5, 2, 0}, {5, 5, 2, 1}, {9, 5, 2, 1}, {10, 5, 2, 0},
+                          {12, 5, 2, 0}, {7, 3, 3, 2}, {9, 3, 3, 0}, {6, 5, 1, 0}, {3, 5, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(EnvManager::variantFor(c.level, c.environments, c.variants), c.variant)
+            << "level " << c.level << " of " << c.environments << " x " << c.variants;
+    }
+    // In a holder of two environments, level 3 shows the second environment's second
+    // variant; an environment outside a holder shows its first.
+    GlobalValues::selectedLevel = 3;
     load(R"({"objects": [
-        {"name": "Env", "components": [{"type": "EnvManager"}],
+        {"name": "Envs", "children": [
+            {"name": "A", "components": [{"type": "EnvManager"}],
+             "children": [{"name": "V0", "active": false}, {"name": "V1", "active": false}]},
+            {"name": "B", "components": [{"type": "EnvManager"}],
+             "children": [{"name": "V0", "active": false}, {"name": "V1", "active": false}]}]},
+        {"name": "Alone", "components": [{"type": "EnvManager"}],
          "children": [{"name": "V0", "active": false}, {"name": "V1", "active": false}]},
         {"name": "Bare", "components": [{"type": "EnvManager"}]}]})");
-    EXPECT_TRUE(world.find("Env/V0")->activeSelf());
-    EXPECT_FALSE(world.find("Env/V1")->activeSelf());
+    EXPECT_TRUE(world.find("Envs/B/V1")->activeSelf());
+    EXPECT_FALSE(world.find("Envs/B/V0")->activeSelf());
+    EXPECT_TRUE(world.find("Alone/V0")->activeSelf());
+    EXPECT_FALSE(world.find("Alone/V1")->activeSelf());
 }
 
 // Every list calls the notebook; the ball rolls through the relay's trigger zone.

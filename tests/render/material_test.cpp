@@ -1,6 +1,7 @@
 // Materials: the shipped file loads, a tint reaches every renderer that shares the
-// material in every world, a broken file is refused whole with its location, and a
-// scene naming a material that does not exist is refused.
+// material in every world, a surface pattern and its settings reach the frame, a broken
+// file is refused whole with its location, and a scene naming a material that does not
+// exist is refused.
 #include "platform/render/material_library.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,36 @@ TEST_F(MaterialTest, ATintShowsOnEveryRendererUsingTheMaterialInEveryWorld) {
               (Color{0xb3 / 255.0f, 0x14 / 255.0f, 0x1b / 255.0f, 1}));
 }
 
+TEST_F(MaterialTest, ASurfacePatternAndItsSettingsReachTheFrame) {
+    ASSERT_FALSE(materials().parse(
+        R"({"materials": [{"name": "Road", "color": "#3a3b3d", "pattern": "asphalt",
+                           "patternColor": "#202020", "patternScale": 5, "bump": 0.3,
+                           "minPixels": 2},
+                          {"name": "Plain", "color": "#ffffff"}]})",
+        "patterns.json"));
+    World world;
+    GameObject* road = drawn(world, "Road", "Road");
+    GameObject* plain = drawn(world, "Plain", "Plain");
+    const RenderFrame& frame = rendertest::runFrame(world);
+    const MaterialView& r = itemFor(frame, road)->material;
+    EXPECT_EQ(r.pattern, SurfacePattern::Asphalt);
+    EXPECT_EQ(r.patternColor, (Color{0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, 1}));
+    EXPECT_FLOAT_EQ(r.patternScale, 5);
+    EXPECT_FLOAT_EQ(r.bump, 0.3f);
+    EXPECT_FLOAT_EQ(r.minPixels, 2);
+    const MaterialView& p = itemFor(frame, plain)->material;
+    EXPECT_EQ(p.pattern, SurfacePattern::None);
+    EXPECT_FLOAT_EQ(p.patternScale, 1);
+    EXPECT_FLOAT_EQ(p.minPixels, 0);
+    // Every pattern has its name, both ways.
+    for (std::string_view name : kSurfacePatternNames) {
+        auto pattern = surfacePatternNamed(name);
+        ASSERT_TRUE(pattern) << name;
+        EXPECT_EQ(surfacePatternName(*pattern), name);
+    }
+    EXPECT_FALSE(surfacePatternNamed("plaid"));
+}
+
 TEST_F(MaterialTest, ABrokenFileIsRefusedWithItsLocationAndChangesNothing) {
     struct Case {
         std::string text, message;
@@ -101,6 +132,12 @@ TEST_F(MaterialTest, ABrokenFileIsRefusedWithItsLocationAndChangesNothing) {
          "bad.json: at /materials/1/name: expected a material name, a non-empty string"},
         {R"({"materials": [)" + good + R"(, {"name": "X", "color": "#ffffff", "shine": 1}]})",
          "bad.json: at /materials/1/shine: expected one of the keys"},
+        {R"({"materials": [)" + good + R"(, {"name": "X", "color": "#ffffff", "pattern": "plaid"}]})",
+         "bad.json: at /materials/1/pattern: expected a pattern (none, asphalt, grass,"},
+        {R"({"materials": [)" + good + R"(, {"name": "X", "color": "#ffffff", "patternScale": 0}]})",
+         "bad.json: at /materials/1/patternScale: expected a size above 0 and at most 1000"},
+        {R"({"materials": [)" + good + R"(, {"name": "X", "color": "#ffffff", "minPixels": 17}]})",
+         "bad.json: at /materials/1/minPixels: expected a number of pixels from 0 to 16"},
         {R"({"materials": [)" + good + ", " + good + "]}",
          "bad.json: at /materials/1/name: expected a name not used by an earlier material, not "
          "\"CarRed\" again"},
@@ -153,9 +190,10 @@ TEST_F(MaterialTest, ScenesNameMaterialsAndUnknownNamesAreRefused) {
     const std::string at = "at /objects/0/components/1/fields/material: expected ";
     std::string unknown = rendertest::sceneError(withMaterial(R"("Unobtainium")"));
     EXPECT_NE(unknown.find(at + "a material of the material file, not \"Unobtainium\" (known: "
-                                "Asphalt, BarrierRed,"),
+                                "Asphalt, "),
               std::string::npos)
         << unknown;
+    EXPECT_NE(unknown.find(", BarrierRed, "), std::string::npos) << unknown;
     std::string wrongType = rendertest::sceneError(withMaterial("7"));
     EXPECT_NE(wrongType.find(at + "a material name (a string) or null"), std::string::npos)
         << wrongType;

@@ -77,12 +77,12 @@ QualityLevel readLevel(const json& entry, const std::string& where) {
     }
     for (const auto& [key, unused] : entry.items()) {
         (void)unused;
-        bool known = false;
+        bool known = key == "renderScale";  // the one optional field
         for (const char* field : kFields) known = known || key == field;
         if (!known)
-            throw QualityError{where,
-                               "unknown field \"" + key +
-                                   "\" (expected name, shadows, heavyEffects, resolution, msaa)"};
+            throw QualityError{where, "unknown field \"" + key +
+                                          "\" (expected name, shadows, heavyEffects, resolution, "
+                                          "msaa, renderScale)"};
     }
 
     QualityLevel level;
@@ -111,6 +111,13 @@ QualityLevel readLevel(const json& entry, const std::string& where) {
         level.resolution = r;
     }
 
+    if (auto scale = entry.find("renderScale"); scale != entry.end()) {
+        if (!scale->is_number() || !(scale->get<double>() >= 0.25 && scale->get<double>() <= 1))
+            throw QualityError{where + ".renderScale",
+                               "expected a share of the screen from 0.25 to 1, got " + describe(*scale)};
+        level.renderScale = scale->get<float>();
+    }
+
     const json& msaa = entry.at("msaa");
     constexpr std::string_view kMsaa = "a whole number of samples: 0, 1, 2, 4 or 8";
     level.msaa = wholeNumber(msaa, where + ".msaa", kMsaa);
@@ -124,8 +131,8 @@ QualityLevel readLevel(const json& entry, const std::string& where) {
 
 QualitySettings QualitySettings::builtIn() {
     QualitySettings q;
-    q.levels_.push_back(QualityLevel{"Low", false, false, QualityResolution{800, 480}, 0});
-    q.levels_.push_back(QualityLevel{"High", true, true, std::nullopt, 4});
+    q.levels_.push_back(QualityLevel{"Low", false, false, QualityResolution{800, 480}, 0, 0.6f});
+    q.levels_.push_back(QualityLevel{"High", true, true, std::nullopt, 0});
     return q;
 }
 

@@ -6,8 +6,14 @@
 //   "name"          text, not empty, unique in the list ("Low", "High")
 //   "shadows"       true/false: real-time shadows
 //   "heavyEffects"  true/false: particles, post effects and other costly extras
-//   "resolution"    [width, height] in pixels (both > 0), or null for the native size
-//   "msaa"          samples per pixel for anti-aliasing: 0, 1, 2, 4 or 8 (0 = off)
+//   "resolution"    [width, height] in pixels (both > 0), or null for the native size:
+//                   the 3D scene is drawn no larger than that (in the screen's shape)...
+//   "msaa"          samples per pixel for anti-aliasing: 0, 1, 2, 4 or 8; below 2 the
+//                   renderer smooths the edges of the finished picture instead
+// and may have
+//   "renderScale"   0.25 to 1: ...but never smaller than this share of the screen's width
+//                   and height, so a large screen gets a sharper picture (default: the
+//                   resolution alone decides)
 // Anything else (a missing or unknown field, a wrong type) is an error naming the
 // file, the place in it and what was expected.
 #pragma once
@@ -31,6 +37,7 @@ struct QualityLevel {
     bool heavyEffects = false;
     std::optional<QualityResolution> resolution;  // empty: the screen's native size
     int msaa = 0;
+    float renderScale = 0;  // 0: not given
     friend bool operator==(const QualityLevel&, const QualityLevel&) = default;
 };
 

@@ -162,7 +162,7 @@ std::vector<float> breakpoints(const CarShape& s) {
     if (s.bed.x < s.bed.y) cuts.insert(cuts.end(), {s.bed.x, s.bed.y});
     for (const Vec3& a : s.arches) {
         cuts.insert(cuts.end(), {a.x - a.z - 0.005f, a.x + a.z + 0.005f});
-        for (int k = 0; k <= 12; ++k) cuts.push_back(a.x + a.z * std::cos(kPi * k / 12.0f));
+        for (int k = 0; k <= 8; ++k) cuts.push_back(a.x + a.z * std::cos(kPi * k / 8.0f));
     }
     return cuts;
 }
@@ -653,7 +653,9 @@ void keep(Parts& parts, const std::string& name, Mesh mesh, bool atOrigin = fals
     if (mesh.indices.empty()) return;
     Vec3 anchor(0);
     if (!atOrigin) {
-        anchor = glm::round((mesh.boundsMin() + mesh.boundsMax()) * 50.0f) / 100.0f;
+        // Snapped first, so a part and its mirror image round the same way.
+        const Vec3 centre = glm::round((mesh.boundsMin() + mesh.boundsMax()) * 500.0f) / 1000.0f;
+        anchor = glm::round(centre * 100.0f) / 100.0f;
         for (Vec3& v : mesh.vertices) v -= anchor;
     }
     parts[name] = CarPart{std::make_shared<const Mesh>(std::move(mesh)), anchor};

@@ -29,7 +29,7 @@
 //   "headlights", "taillights", "grille": {"x": ..., "y": ..., "width": ..., "height": ...}
 //             lamps on the ends (a pair, x from the middle; width 0: none) and a grille
 //             in the middle of the front
-//   "step": 0.1                        the longest gap between two cross-sections
+//   "step": 0.15                       the longest gap between two cross-sections
 #pragma once
 
 #include <map>
@@ -77,7 +77,7 @@ struct CarShape {
     CarLamp headlights;
     CarLamp taillights;
     CarLamp grille;
-    float step = 0.1f;
+    float step = 0.15f;
     static void reflect(RecordBuilder<CarShape>& r);
     friend bool operator==(const CarShape&, const CarShape&) = default;
 };

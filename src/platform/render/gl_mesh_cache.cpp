@@ -135,6 +135,8 @@ void GlMeshCache::upload(const Mesh& mesh, Entry& entry) {
     gl.indexCount = static_cast<GLsizei>(indices->size());
 
     const Vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+    gl.boundsMin = lo;
+    gl.boundsMax = hi;
     gl.centre = (lo + hi) * 0.5f;
     gl.radius = glm::length(hi - lo) * 0.5f;
 }

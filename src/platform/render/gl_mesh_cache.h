@@ -30,6 +30,8 @@ struct GlMesh {
     GLsizei indexCount = 0;
     Vec3 centre{0};    // of the bounding sphere, local space
     float radius = 0;  // of the bounding sphere
+    Vec3 boundsMin{0};  // the box round the vertices, local space
+    Vec3 boundsMax{0};
 };
 
 class GlMeshCache {

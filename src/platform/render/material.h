@@ -1,4 +1,5 @@
-// Material: how a surface looks (colour, emission, metalness, roughness). Materials are
+// Material: how a surface looks (colour, emission, metalness, roughness, and the
+// procedural pattern of its surface, surface_pattern.h). Materials are
 // shared assets of the whole run, not scene objects: every renderer that names "CarRed"
 // draws with the same Material, so a tint (the garage painting a car) shows on all of
 // them, in every scene, until the library is reset. A Material is an Object so tweens
@@ -14,6 +15,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/surface_pattern.h"
 
 namespace velmar {
 
@@ -24,6 +26,11 @@ struct MaterialDesc {
     Color emission{0, 0, 0, 1};  // light of its own, added after lighting
     float metallic = 0;          // 0..1
     float roughness = 0.5f;      // 0 mirror-smooth .. 1 fully matte
+    SurfacePattern pattern = SurfacePattern::None;
+    Color patternColor{0, 0, 0, 1};  // the pattern's second colour
+    float patternScale = 1;          // metres, the pattern's size
+    float bump = 0.5f;               // 0..1, how much the pattern's bumps bend the light
+    float minPixels = 0;  // drawn at least this many pixels thick however far (thin chains)
     friend bool operator==(const MaterialDesc&, const MaterialDesc&) = default;
 };
 
@@ -41,6 +48,11 @@ public:
     float roughness() const { return desc_.roughness; }
     void setRoughness(float roughness);                     // clamped to 0..1
     bool transparent() const { return desc_.color.a < 1; }  // drawn blended, after the rest
+    SurfacePattern pattern() const { return desc_.pattern; }
+    Color patternColor() const { return desc_.patternColor; }
+    float patternScale() const { return desc_.patternScale; }
+    float bump() const { return desc_.bump; }
+    float minPixels() const { return desc_.minPixels; }
 
     const MaterialDesc& desc() const { return desc_; }
     void assign(const MaterialDesc& desc) { desc_ = desc; }  // the library's (re)load

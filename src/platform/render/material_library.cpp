@@ -62,6 +62,35 @@ const std::map<std::string, FieldReader>& fieldReaders() {
          [](MaterialDesc& d, const json& j, FieldContext& ctx) { readUnit(d.metallic, j, ctx); }},
         {"roughness",
          [](MaterialDesc& d, const json& j, FieldContext& ctx) { readUnit(d.roughness, j, ctx); }},
+        {"pattern",
+         [](MaterialDesc& d, const json& j, FieldContext& ctx) {
+             std::string name;
+             FieldCodec<std::string>::read(name, j, ctx);
+             auto pattern = surfacePatternNamed(name);
+             if (!pattern) {
+                 std::string known;
+                 for (std::string_view n : kSurfacePatternNames) {
+                     known += (known.empty() ? "" : ", ") + std::string(n);
+                 }
+                 ctx.fail("a pattern (" + known + "), not " + json(name).dump());
+             }
+             d.pattern = *pattern;
+         }},
+        {"patternColor", [](MaterialDesc& d, const json& j,
+                            FieldContext& ctx) { FieldCodec<Color>::read(d.patternColor, j, ctx); }},
+        {"patternScale",
+         [](MaterialDesc& d, const json& j, FieldContext& ctx) {
+             FieldCodec<float>::read(d.patternScale, j, ctx);
+             if (!(d.patternScale > 0 && d.patternScale <= 1000)) {
+                 ctx.fail("a size above 0 and at most 1000 metres");
+             }
+         }},
+        {"bump", [](MaterialDesc& d, const json& j, FieldContext& ctx) { readUnit(d.bump, j, ctx); }},
+        {"minPixels",
+         [](MaterialDesc& d, const json& j, FieldContext& ctx) {
+             FieldCodec<float>::read(d.minPixels, j, ctx);
+             if (!(d.minPixels >= 0 && d.minPixels <= 16)) ctx.fail("a number of pixels from 0 to 16");
+         }},
     };
     return table;
 }
@@ -77,7 +106,9 @@ MaterialDesc readEntry(const json& j, FieldContext& ctx) {
         FieldLocation at(ctx, it.key());
         auto reader = fieldReaders().find(it.key());
         if (reader == fieldReaders().end()) {
-            ctx.fail("one of the keys color, emission, metallic, name, roughness");
+            std::string keys;
+            for (const auto& [key, read] : fieldReaders()) keys += (keys.empty() ? "" : ", ") + key;
+            ctx.fail("one of the keys " + keys);
         }
         reader->second(desc, it.value(), ctx);
     }

@@ -13,6 +13,13 @@
 //   emission   optional colour, default black
 //   metallic   optional 0-1, default 0
 //   roughness  optional 0-1, default 0.5
+//   pattern    optional, the surface's procedural pattern by name (surface_pattern.h),
+//              default "none"
+//   patternColor  optional colour, the pattern's second colour (default black)
+//   patternScale  optional, metres, above 0 and at most 1000 (default 1)
+//   bump       optional 0-1, default 0.5
+//   minPixels  optional 0-16: far away the surface swells so it stays at least that many
+//              pixels thick (a chain seen from 50 m), default 0
 // Any other key, a missing name or colour, a value out of range or a repeated name is
 // an error naming the file, the JSON location and what was expected; a file that fails
 // changes nothing.

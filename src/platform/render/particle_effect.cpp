@@ -44,6 +44,11 @@ void ParticleEffect::reflect(TypeBuilder<ParticleEffect>& t) {
     t.field("fadeOut", &ParticleEffect::fadeOut);
     t.field("size", &ParticleEffect::size_, {0, 1000});
     t.field("color", &ParticleEffect::color);
+    t.field("colors", &ParticleEffect::colors);
+    t.field("stretch", &ParticleEffect::stretch);
+    t.field("flash", &ParticleEffect::flash);
+    t.field("drag", &ParticleEffect::drag);
+    t.field("startDelay", &ParticleEffect::startDelay);
     t.control("Play", &ParticleEffect::play);
     t.control("Stop", &ParticleEffect::stop);
 }
@@ -52,7 +57,8 @@ void ParticleEffect::play() {
     emitting_ = true;
     elapsed_ = 0;
     pending_ = 0;
-    emit(burstCount);
+    delay_ = nonNegative(startDelay);
+    if (delay_ == 0) emit(burstCount);
 }
 
 void ParticleEffect::stop() {
@@ -65,9 +71,21 @@ int ParticleEffect::cap() const {
 }
 
 Color ParticleEffect::colorOf(const Particle& p) const {
-    Color c = color;
+    Color c = colors.empty() ? color : colors[static_cast<std::size_t>(p.tint) % colors.size()];
+    const float hot = nonNegative(flash);
+    if (hot > 0 && p.age < hot) {
+        // White-hot at birth, cooling to its own colour.
+        const float k = 1 - p.age / hot;
+        c = Color{c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+    }
     if (fadeOut && p.lifetime > 0) c.a *= std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f);
     return c;
+}
+
+Vec3 ParticleEffect::trailOf(const Particle& p) const {
+    // A streak never reaches back past where the particle was born.
+    const float seconds = std::min(nonNegative(stretch), p.age);
+    return -p.velocity * seconds;
 }
 
 void ParticleEffect::emit(int count) {
@@ -82,14 +100,16 @@ void ParticleEffect::emit(int count) {
     float speed = nonNegative(startSpeed);
     float life = nonNegative(lifetime);
     for (int i = 0; i < count; ++i) {
-        particles_.push_back(
-            Particle{origin, rotation * randomDirection(spreadAngle) * speed, 0, life});
+        Vec3 velocity = rotation * randomDirection(spreadAngle) * speed;
+        int tint = colors.size() > 1 ? random().index(static_cast<int>(colors.size())) : 0;
+        particles_.push_back(Particle{origin, velocity, 0, life, tint});
     }
 }
 
 void ParticleEffect::simulate(float seconds) {
     float dt = nonNegative(seconds);
     Vec3 gravity(0, -kGravity * (std::isfinite(gravityFactor) ? gravityFactor : 0), 0);
+    const float slowing = std::clamp(1 - nonNegative(drag) * dt, 0.0f, 1.0f);
     // Age and move; the dead are swapped out (draw order of particles does not matter).
     for (std::size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
@@ -99,11 +119,19 @@ void ParticleEffect::simulate(float seconds) {
             particles_.pop_back();
             continue;
         }
-        p.velocity += gravity * dt;
+        p.velocity = p.velocity * slowing + gravity * dt;
         p.position += p.velocity * dt;
         ++i;
     }
     if (!emitting_ || dt == 0) return;
+    if (delay_ > 0) {
+        // Still waiting: the play begins once the delay is over, with its burst.
+        delay_ -= dt;
+        if (delay_ > 0) return;
+        dt = -delay_;
+        delay_ = 0;
+        emit(burstCount);
+    }
 
     float length = nonNegative(duration);
     float emitting = dt;

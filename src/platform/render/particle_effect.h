@@ -12,6 +12,12 @@
 // are alive at once. The directions come from the game's seeded random source, so a
 // seeded run scatters them the same way every time.
 //
+// Sparks can be drawn as streaks: `stretch` seconds of their motion trail behind them.
+// Each particle takes one of `colors` at random (none: `color`), starts white-hot for
+// `flash` seconds, and slows by `drag` (a fraction of its speed a second). A play waits
+// `startDelay` seconds of game time first, so several effects can burst one after
+// another.
+//
 // With playOnAwake the effect plays when it starts (before its first update, so code
 // that adds one can still set it up) and again at every later activation.
 // Controls for scene actions: "Play", "Stop".
@@ -30,6 +36,7 @@ struct Particle {
     Vec3 velocity;
     float age = 0;
     float lifetime = 1;
+    int tint = 0;  // which of the effect's colours
 };
 
 class ParticleEffect : public Behaviour {  // registered as "ParticleEffect"
@@ -47,6 +54,7 @@ public:
     // What the renderer draws for one particle.
     float size() const { return size_; }
     Color colorOf(const Particle& p) const;
+    Vec3 trailOf(const Particle& p) const;  // world offset to the tail of its streak
 
     void onAttach() override;  // makes sure the world collects frames
     void onDetach() override;  // and lets go of this one
@@ -63,6 +71,11 @@ public:
     int maxParticles = 500;
     bool fadeOut = true;
     Color color;
+    std::vector<Color> colors;  // one of them per particle, at random; empty: `color`
+    float stretch = 0;          // seconds of motion drawn behind a particle
+    float flash = 0;            // seconds a particle starts white-hot
+    float drag = 0;             // fraction of its speed a particle loses a second
+    float startDelay = 0;       // seconds of game time before a play starts
 
 protected:
     void start() override;
@@ -79,6 +92,7 @@ private:
     bool emitting_ = false;
     float elapsed_ = 0;     // into the current play or loop
     float pending_ = 0;     // fractional particles owed by the emission rate
+    float delay_ = 0;       // game time still to wait before the play emits
     bool started_ = false;  // the first play waits for start, so code can set it up first
 };
 

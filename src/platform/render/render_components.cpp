@@ -8,6 +8,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/motion_blur.h"
 #include "platform/render/particle_effect.h"
+#include "platform/render/sky_settings.h"
 
 namespace velmar {
 
@@ -19,6 +20,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<ParticleEffect>("ParticleEffect");
     registry.add<FogSettings>("FogSettings");
     registry.add<CarBody>("CarBody");
+    registry.add<SkySettings>("SkySettings");
 }
 
 }  // namespace velmar

@@ -1,5 +1,6 @@
 // Registration of the render module's component types, so scene files can name them:
-// Camera, MeshFilter, MeshRenderer, MotionBlur, ParticleEffect, FogSettings, CarBody.
+// Camera, MeshFilter, MeshRenderer, MotionBlur, ParticleEffect, FogSettings, CarBody,
+// SkySettings.
 #pragma once
 
 #include "platform/core/component_registry.h"

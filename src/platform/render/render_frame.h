@@ -20,6 +20,7 @@
 #include "platform/core/object.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/surface_pattern.h"
 
 namespace velmar {
 
@@ -47,6 +48,11 @@ struct MaterialView {
     float metallic = 0;
     float roughness = 0.5f;
     bool transparent = false;  // blended, drawn after the opaque items
+    SurfacePattern pattern = SurfacePattern::None;
+    Color patternColor{0, 0, 0, 1};
+    float patternScale = 1;
+    float bump = 0.5f;
+    float minPixels = 0;
 };
 
 struct DrawItem {
@@ -57,12 +63,14 @@ struct DrawItem {
     Mat4 world{1};  // local -> world
     int layer = 0;
     bool castShadows = true;
+    bool contactShadow = false;  // darkens the ambient light on what is under and round it
 };
 
 struct ParticleVertex {
     Vec3 position;   // world space
     float size = 0;  // metres across, facing the camera
     Color color;
+    Vec3 trail{0};   // world offset back to the tail of its streak (zero: a round spark)
 };
 
 struct ParticleBatch {
@@ -75,11 +83,13 @@ struct RenderFrame {
     std::uint64_t number = 0;  // frames collected in this world, this one included
     double realTime = 0;       // for effects that animate in real time
     double gameTime = 0;
+    float timeScale = 1;       // the world's time scale (slow motion shows on screen)
     std::vector<CameraView> cameras;
     std::vector<DrawItem> draws;
     std::vector<ParticleBatch> particles;
     FogParams fog;
     LightingParams lighting;
+    SkyParams sky;
 };
 
 }  // namespace velmar

@@ -43,6 +43,18 @@ struct LightingParams {
     friend bool operator==(const LightingParams&, const LightingParams&) = default;
 };
 
+// The sky of a scene (sky_settings.h): without one, a camera's clear colour is the
+// horizon and the zenith a deeper shade of it. Colours are as seen on screen.
+struct SkyParams {
+    bool enabled = false;
+    Color horizon{0.62f, 0.72f, 0.85f, 1};
+    Color zenith{0.22f, 0.42f, 0.75f, 1};
+    float clouds = 0;                   // 0..1, how much of the sky they cover
+    Color cloudColor{1, 1, 1, 1};
+    float exposure = 1;                 // the brightness of the whole picture
+    friend bool operator==(const SkyParams&, const SkyParams&) = default;
+};
+
 class RenderSettings : public WorldExtension {
 public:
     explicit RenderSettings(World&) {}
@@ -50,6 +62,8 @@ public:
 
     FogParams fog;
     LightingParams lighting;
+    SkyParams sky;
+    ObjectId skySource;  // the SkySettings that set the sky and the light last
     // The FogSettings that set the fog last; its scene's end clears the fog (with any
     // change game code made to it meanwhile). Empty when none did.
     ObjectId fogSource;

@@ -27,6 +27,8 @@ MaterialView& fill(MaterialView& view, const Material* material) {
         view.metallic = 0;
         view.roughness = 0.5f;
         view.transparent = false;
+        view.pattern = SurfacePattern::None;
+        view.minPixels = 0;
         return view;
     }
     view.material = material->id();
@@ -36,6 +38,11 @@ MaterialView& fill(MaterialView& view, const Material* material) {
     view.metallic = material->metallic();
     view.roughness = material->roughness();
     view.transparent = material->transparent();
+    view.pattern = material->pattern();
+    view.patternColor = material->patternColor();
+    view.patternScale = material->patternScale();
+    view.bump = material->bump();
+    view.minPixels = material->minPixels();
     return view;
 }
 
@@ -125,12 +132,14 @@ void RenderSystem::collect() {
     ++frame_.number;
     frame_.realTime = world_.time().realTime();
     frame_.gameTime = world_.time().gameTime();
+    frame_.timeScale = world_.time().timeScale();
     collectCameras();
     collectDraws();
     collectParticles();
     const RenderSettings& settings = RenderSettings::of(world_);
     frame_.fog = drawable(settings.fog);
     frame_.lighting = settings.lighting;
+    frame_.sky = settings.sky;
 }
 
 Mat4 RenderSystem::worldMatrix(const GameObject& object) const {
@@ -214,6 +223,7 @@ void RenderSystem::collectDraws() {
         item.world = worldMatrix(object);
         item.layer = object.layer();
         item.castShadows = r.castShadows();
+        item.contactShadow = r.contactShadow();
     }
     frame_.draws.resize(count);
 }
@@ -232,7 +242,7 @@ void RenderSystem::collectParticles() {
         float size = std::max(effect.size(), 0.0f);
         for (std::size_t i = 0; i < effect.particles().size(); ++i) {
             const Particle& p = effect.particles()[i];
-            batch.particles[i] = ParticleVertex{p.position, size, effect.colorOf(p)};
+            batch.particles[i] = ParticleVertex{p.position, size, effect.colorOf(p), effect.trailOf(p)};
         }
     }
     frame_.particles.resize(count);
