@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,46 @@ TEST(ParticleEffectTest, ParticlesFallWithGravityAndFadeOverTheirLife) {
     EXPECT_NEAR(batch->particles[0].position.y, -0.5f * 9.81f * t * t, 0.1f);
     EXPECT_NEAR(batch->particles[0].color.a, 1 - t / 2, 0.02f);
     EXPECT_FLOAT_EQ(batch->particles[0].color.g, 0.5f);
+}
+
+TEST(ParticleEffectTest, FireworksSparksWaitStreakCoolAndSlow) {
+    World world;
+    ParticleEffect* e = burstEffect(world, 200, 10, 2);
+    e->startDelay = 0.5f;
+    e->stretch = 0.1f;
+    e->flash = 0.2f;
+    e->drag = 1;
+    e->colors = {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}};
+    e->play();
+    for (int i = 0; i < 27; ++i) runFrame(world);  // 0.45 s
+    EXPECT_TRUE(e->particles().empty()) << "still waiting for its start";
+    for (int i = 0; i < 6; ++i) runFrame(world);
+    ASSERT_EQ(e->particles().size(), 200u) << "the burst once the wait is over";
+
+    // Born white-hot, every spark a streak no longer than its own life.
+    const Particle& young = e->particles().front();
+    const Color hot = e->colorOf(young);
+    EXPECT_GT(std::min({hot.r, hot.g, hot.b}), 0.6f);
+    const float age = young.age;
+    EXPECT_NEAR(glm::length(e->trailOf(young)), glm::length(young.velocity) * std::min(0.1f, age),
+                1e-4f);
+    for (int i = 0; i < 18; ++i) runFrame(world);  // past the flash
+    int red = 0, blue = 0;
+    for (const Particle& p : e->particles()) {
+        const Color c = e->colorOf(p);
+        red += c.r > 0.9f && c.b < 0.1f;
+        blue += c.b > 0.9f && c.r < 0.1f;
+        EXPECT_NEAR(glm::length(e->trailOf(p)), glm::length(p.velocity) * 0.1f, 1e-4f);
+    }
+    EXPECT_EQ(red + blue, 200) << "each spark one of the colours, cooled";
+    EXPECT_GT(red, 50);
+    EXPECT_GT(blue, 50);
+    // Drag: after 0.3 s the sparks have lost speed (no gravity here).
+    EXPECT_LT(glm::length(e->particles().front().velocity), 10 * 0.8f);
+    // The frame carries the streaks.
+    const ParticleBatch* batch = batchFor(runFrame(world), e);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_GT(glm::length(batch->particles.front().trail), 0.1f);
 }
 
 TEST(ParticleEffectTest, TheCapHoldsAndASeededRunScattersTheSameWay) {

@@ -282,6 +282,41 @@ TEST(RenderFrameTest, FogComesFromTheSettingsAndASceneTakesItsFogAlong) {
               std::string::npos);
 }
 
+TEST(RenderFrameTest, AnEnvironmentsSkyAndLightComeAndGoWithIt) {
+    World world;
+    const RenderFrame& plain = runFrame(world);
+    EXPECT_FALSE(plain.sky.enabled);
+    EXPECT_EQ(plain.lighting, LightingParams{});
+    EXPECT_EQ(plain.timeScale, 1.0f);
+
+    ASSERT_EQ(rendertest::loadScene(world, R"({"objects": [
+        {"name": "Dusk", "components": [{"type": "SkySettings", "fields": {
+            "horizon": "#f0b27a", "zenith": "#3a4878", "clouds": 0.35, "sunElevation": 0,
+            "sunAzimuth": 90, "sunColor": "#ffb070", "sunIntensity": 0.9, "ambient": "#6a5a66"}}]},
+        {"name": "Noon", "active": false, "components": [{"type": "SkySettings", "fields": {
+            "sunElevation": 90}}]}]})"),
+              "");
+    const RenderFrame& dusk = runFrame(world);
+    EXPECT_TRUE(dusk.sky.enabled);
+    EXPECT_FLOAT_EQ(dusk.sky.clouds, 0.35f);
+    EXPECT_FLOAT_EQ(dusk.lighting.sunIntensity, 0.9f);
+    // A sun on the horizon towards +X lights travelling towards -X.
+    EXPECT_NEAR(glm::normalize(dusk.lighting.sunDirection).x, -1, 1e-5f);
+    EXPECT_NEAR(dusk.lighting.sunDirection.y, 0, 1e-5f);
+
+    // Another environment taking over, then leaving, leaves nothing of the first.
+    world.find("Noon")->setActive(true);
+    EXPECT_NEAR(glm::normalize(runFrame(world).lighting.sunDirection).y, -1, 1e-5f);
+    world.find("Dusk")->setActive(false);  // not the one in charge: changes nothing
+    EXPECT_TRUE(runFrame(world).sky.enabled);
+    world.find("Noon")->setActive(false);
+    EXPECT_FALSE(runFrame(world).sky.enabled);
+    EXPECT_EQ(runFrame(world).lighting, LightingParams{});
+
+    world.time().setScale(0.1f);
+    EXPECT_FLOAT_EQ(runFrame(world).timeScale, 0.1f);
+}
+
 class RecordingBackend : public RenderBackend {
 public:
     void begin(std::uint64_t frameNumber) override { begun.push_back(frameNumber); }

@@ -475,8 +475,9 @@ void main() {
     float hi = max(max(aColor.r, aColor.g), aColor.b);
     float lo = min(min(aColor.r, aColor.g), aColor.b);
     float saturation = hi > 0.0 ? (hi - lo) / hi : 0.0;
-    vAdditive = max(smoothstep(0.45, 0.75, hi) * smoothstep(0.2, 0.45, saturation),
-                    smoothstep(0.9, 1.0, lo));  // white-hot sparks glow too
+    // Partly additive at most, so sparks keep their colour against a bright sky too.
+    vAdditive = 0.7 * max(smoothstep(0.45, 0.75, hi) * smoothstep(0.2, 0.45, saturation),
+                          smoothstep(0.9, 1.0, lo));  // white-hot sparks glow too
     vDistance = length(head);
     gl_Position = uProjection * vec4(p, 1.0);
 }

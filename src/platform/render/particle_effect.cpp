@@ -45,10 +45,10 @@ void ParticleEffect::reflect(TypeBuilder<ParticleEffect>& t) {
     t.field("size", &ParticleEffect::size_, {0, 1000});
     t.field("color", &ParticleEffect::color);
     t.field("colors", &ParticleEffect::colors);
-    t.field("stretch", &ParticleEffect::stretch);
-    t.field("flash", &ParticleEffect::flash);
-    t.field("drag", &ParticleEffect::drag);
-    t.field("startDelay", &ParticleEffect::startDelay);
+    t.field("stretch", &ParticleEffect::stretch, {0, 10});
+    t.field("flash", &ParticleEffect::flash, {0, 3600});
+    t.field("drag", &ParticleEffect::drag, {0, 100});
+    t.field("startDelay", &ParticleEffect::startDelay, {0, 3600});
     t.control("Play", &ParticleEffect::play);
     t.control("Stop", &ParticleEffect::stop);
 }

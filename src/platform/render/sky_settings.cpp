@@ -17,14 +17,14 @@ float finiteOr(float v, float fallback) {
 void SkySettings::reflect(TypeBuilder<SkySettings>& t) {
     t.field("horizon", &SkySettings::horizon);
     t.field("zenith", &SkySettings::zenith);
-    t.field("clouds", &SkySettings::clouds);
+    t.field("clouds", &SkySettings::clouds, {0, 1});
     t.field("cloudColor", &SkySettings::cloudColor);
-    t.field("sunElevation", &SkySettings::sunElevation);
-    t.field("sunAzimuth", &SkySettings::sunAzimuth);
+    t.field("sunElevation", &SkySettings::sunElevation, {-90, 90});
+    t.field("sunAzimuth", &SkySettings::sunAzimuth, {-360, 360});
     t.field("sunColor", &SkySettings::sunColor);
-    t.field("sunIntensity", &SkySettings::sunIntensity);
+    t.field("sunIntensity", &SkySettings::sunIntensity, {0, 100});
     t.field("ambient", &SkySettings::ambient);
-    t.field("exposure", &SkySettings::exposure);
+    t.field("exposure", &SkySettings::exposure, {0.05, 8});
     t.control("Apply", &SkySettings::apply);
 }
 
