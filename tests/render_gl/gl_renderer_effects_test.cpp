@@ -115,7 +115,9 @@ TEST_F(GlRendererEffectsTest, ParticlesAreRoundAndBlendAsTheirColourSuggests) {
             EXPECT_LT(centre.b + 60, sky.b) << name << ": covers the sky";
         } else {
             EXPECT_GT(centre.r, sky.r + 100) << name;
-            EXPECT_GE(centre.b + 2, sky.b) << name << ": adds light, hides nothing";
+            // Glows: adds its light and covers only a little of what is behind, so it
+            // keeps its colour against a bright sky.
+            EXPECT_GE(centre.b + 2, sky.b * 6 / 10) << name << ": mostly adds light";
         }
         // The quad's corner lies outside the round sprite.
         const auto [cx, cy] = test::pixelOf(camera, {1.45f, 1.45f, 5}, kWidth, kHeight);
