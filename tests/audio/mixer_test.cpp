@@ -194,5 +194,30 @@ TEST(Mixer, CommandsBetweenBuffersApplyInOrder) {
     EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.25f);
 }
 
+// Sources that start and stop while nothing mixes (a headless run, restart after
+// restart) leave nothing queued; a stop still reaches a voice the audio side plays,
+// and one that comes after its voice ran out costs nothing.
+TEST(Mixer, StartsAndStopsNobodyHeardLeaveNothingQueued) {
+    Mixer mixer;
+    mixer.play(voiceOf(1, std::vector<float>(1000, 0.5f)));
+    mixer.play(voiceOf(2, std::vector<float>(10, 0.25f)));
+    left(mixer, 20);  // voice 2 ran out
+    for (std::uint32_t n = 3; n < 5000; ++n) {
+        mixer.play(voiceOf(n, std::vector<float>(10, 0.25f)));
+        mixer.change(voiceOf(n, std::vector<float>(10, 0.25f), 0.5f));
+        mixer.stop(idOf(n));
+        mixer.change(voiceOf(n + 100000, std::vector<float>(10, 0.25f)));  // never played
+    }
+    EXPECT_EQ(mixer.queued(), 0u);
+    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 0.5f);
+
+    mixer.stop(idOf(1));
+    mixer.stop(idOf(2));  // ran out before the last buffer: nothing to stop
+    EXPECT_EQ(mixer.queued(), 1u);
+    EXPECT_EQ(left(mixer, 1)[0], 0.0f);
+    mixer.stop(idOf(1));  // already stopped on the audio side
+    EXPECT_EQ(mixer.queued(), 0u);
+}
+
 }  // namespace
 }  // namespace velmar

@@ -43,9 +43,29 @@ void Mixer::stopAll() {
     post(std::move(c));
 }
 
+bool Mixer::heard(ObjectId source) const {
+    return std::find(heard_.begin(), heard_.end(), source) != heard_.end();
+}
+
+void Mixer::noteTaken() {
+    heard_.clear();
+    for (const Playing& v : voices_) heard_.push_back(v.source);
+    for (const Command& c : taken_) {
+        if (c.kind == Kind::StopAll) {
+            heard_.clear();
+        } else if (c.kind == Kind::Stop) {
+            std::erase(heard_, c.source);
+        } else if (c.kind == Kind::Play && c.sound && !heard(c.source)) {
+            heard_.push_back(c.source);
+        }
+    }
+}
+
 // Folds the command into the one already queued for its source, so the queue holds at
 // most one command a source: a restart or a stop replaces whatever was queued; a
-// change updates a queued start, and is moot after a queued stop.
+// change updates a queued start, and is moot after a queued stop. A stop or change of
+// a source with no voice on the audio side only cancels what is queued for it: the
+// voice it would stop never sounded, and a change has nothing to change.
 void Mixer::post(Command command) {
     std::lock_guard guard(lock_);
     if (command.kind == Kind::StopAll) {
@@ -56,7 +76,12 @@ void Mixer::post(Command command) {
     auto queued = std::find_if(pending_.begin(), pending_.end(), [&](const Command& c) {
         return c.kind != Kind::StopAll && c.source == command.source;
     });
+    if (command.kind == Kind::Stop && !heard(command.source)) {
+        if (queued != pending_.end()) pending_.erase(queued);
+        return;
+    }
     if (queued == pending_.end()) {
+        if (command.kind == Kind::Change && !heard(command.source)) return;
         pending_.push_back(std::move(command));
     } else if (command.kind != Kind::Change || queued->kind == Kind::Change) {
         *queued = std::move(command);
@@ -137,10 +162,16 @@ bool Mixer::render(Playing& voice, float* out, std::size_t frames) const {
     return voice.loop || voice.position < n;
 }
 
+std::size_t Mixer::queued() const {
+    std::lock_guard guard(lock_);
+    return pending_.size();
+}
+
 void Mixer::mix(float* out, std::size_t frames) {
     {
         std::lock_guard guard(lock_);
         taken_.swap(pending_);
+        noteTaken();
     }
     for (const Command& c : taken_) apply(c);
     taken_.clear();  // keeps its capacity for the next swap

@@ -13,8 +13,10 @@
 // guarded by a mutex: the main thread appends under the lock, mix() swaps the queue out
 // under the lock at the start of each buffer and then mixes its own voice list, which
 // nothing else touches, without holding it. The queue keeps at most one command per
-// source (later ones fold into earlier ones), so it stays small even when nothing
-// mixes for a long time, as in a headless run. A voice's samples are asked for when
+// source (later ones fold into earlier ones), and a stop or change of a source the audio
+// side has no voice for cancels what was queued for it instead of queueing more, so the
+// queue holds no more than the sources playing even when nothing mixes for a long
+// time, as in a headless run that starts and stops thousands of sources. A voice's samples are asked for when
 // mix() first plays it: a back end that feeds a device makes sure they exist before it
 // queues the start (sdl_audio.h), so the audio thread never renders a clip; one that
 // never mixes (a headless run) never makes them. The audio thread drops its reference
@@ -46,6 +48,7 @@ public:
     void stopAll();
 
     void mix(float* out, std::size_t frames);  // overwrites frames x 2 floats
+    std::size_t queued() const;  // commands waiting for the next mix()
     float limiterGain() const { return limiter_.gain(); }  // audio side: 1 unless limiting
 
 private:
@@ -75,11 +78,16 @@ private:
     void post(Command command);
     void apply(const Command& command);                                 // audio side
     bool render(Playing& voice, float* out, std::size_t frames) const;  // false once it ended
+    bool heard(ObjectId source) const;  // under lock_: has a voice once the queue is applied
+    void noteTaken();                   // under lock_: heard_ after mix() took the queue
     double stepOf(float pitch, const ClipSound& sound) const;  // clip frames per output frame
 
     int outputRate_;
-    std::mutex lock_;
+    mutable std::mutex lock_;
     std::vector<Command> pending_;  // guarded by lock_
+    // Guarded by lock_: the sources with a voice on the audio side, as of the last time
+    // mix() took the queue, counting what it took then.
+    std::vector<ObjectId> heard_;
     std::vector<Command> taken_;    // audio side: the commands being applied
     std::vector<Playing> voices_;   // audio side only
     Limiter limiter_;               // audio side only

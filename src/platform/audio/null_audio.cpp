@@ -23,10 +23,17 @@ bool NullAudio::isPlaying(std::string_view path) const {
                        [&](const PlayingSource& p) { return p.path == path; });
 }
 
+void NullAudio::append(Record record) {
+    records_.push_back(std::move(record));
+    if (records_.size() <= kRecordLimit) return;
+    records_.pop_front();
+    ++dropped_;
+    std::erase_if(lastChange_, [&](const auto& c) { return c.second < dropped_; });
+}
+
 void NullAudio::started(const Voice& voice, double realTime) {
     std::erase_if(lastChange_, [&](const auto& c) { return c.first == voice.source; });
-    records_.push_back(
-        Record{Event::Play, realTime, voice.source, voice.path, voice.clip, voice.volume});
+    append(Record{Event::Play, realTime, voice.source, voice.path, voice.clip, voice.volume});
     if (auto it = findSource(playing_, voice.source); it != playing_.end()) playing_.erase(it);
     playing_.push_back(PlayingSource{voice.source, voice.path, voice.clip, voice.volume, realTime});
     mixer_.play(voice);
@@ -36,10 +43,10 @@ void NullAudio::changed(const Voice& voice, double realTime) {
     Record r{Event::Change, realTime, voice.source, voice.path, voice.clip, voice.volume};
     auto last = findSource(lastChange_, voice.source);
     if (last != lastChange_.end()) {
-        records_[last->second] = std::move(r);
+        records_[last->second - dropped_] = std::move(r);
     } else {
-        lastChange_.emplace_back(voice.source, records_.size());
-        records_.push_back(std::move(r));
+        lastChange_.emplace_back(voice.source, dropped_ + records_.size());
+        append(std::move(r));
     }
     if (auto it = findSource(playing_, voice.source); it != playing_.end())
         it->volume = voice.volume;
@@ -48,8 +55,7 @@ void NullAudio::changed(const Voice& voice, double realTime) {
 
 void NullAudio::stopped(const Voice& voice, double realTime) {
     std::erase_if(lastChange_, [&](const auto& c) { return c.first == voice.source; });
-    records_.push_back(
-        Record{Event::Stop, realTime, voice.source, voice.path, voice.clip, voice.volume});
+    append(Record{Event::Stop, realTime, voice.source, voice.path, voice.clip, voice.volume});
     if (auto it = findSource(playing_, voice.source); it != playing_.end()) playing_.erase(it);
     mixer_.stop(voice.source);
 }

@@ -3,11 +3,15 @@
 // and the volume, and the sources playing now can be asked for. Volume, place, pitch
 // and loop changes are recorded too; the changes to one source since it last started
 // fold into a single record holding the latest values, so a long fade or a car
-// panning across the view does not grow the record by a line a frame. It mixes like a
+// panning across the view does not grow the record by a line a frame. Only the latest
+// kRecordLimit records are kept (the oldest go first), so a long headless session or a
+// thousand restarts in one process keep their memory flat. It mixes like a
 // real back end, so tests can hear what a device would; a run that never mixes never
 // makes a clip's samples (clip_sound.h).
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +40,11 @@ public:
         double since;  // real time of its last start
     };
 
-    const std::vector<Record>& records() const { return records_; }  // oldest first
+    static constexpr std::size_t kRecordLimit = 1024;
+
+    const std::deque<Record>& records() const { return records_; }  // oldest first
     void clearRecords() {
+        dropped_ += records_.size();
         records_.clear();
         lastChange_.clear();
     }
@@ -51,9 +58,13 @@ public:
     void mix(float* out, std::size_t frames) override { mixer_.mix(out, frames); }
 
 private:
-    std::vector<Record> records_;
+    void append(Record record);  // drops the oldest record past the limit
+
+    std::deque<Record> records_;
+    std::size_t dropped_ = 0;  // records gone from the front: records_[0]'s number
     std::vector<PlayingSource> playing_;
-    // For each source whose latest record is a change: where that record is.
+    // For each source whose latest record is a change: that record's number (counting
+    // dropped ones, so the number stays right as the front goes).
     std::vector<std::pair<ObjectId, std::size_t>> lastChange_;
     Mixer mixer_;
 };
