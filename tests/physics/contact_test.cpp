@@ -2,6 +2,10 @@
 // the layer matrix, and handlers that change the scene while reports are handed out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "physics/physics_test_util.h"
 
 namespace velmar {
@@ -198,6 +202,57 @@ TEST(ContactTest, HandlersMayChangeTheSceneDuringDelivery) {
     steps(world, 30);
     EXPECT_EQ(r->hits.size(), 1u);
     EXPECT_NEAR(late->transform().position().y, 0.5f, 0.05f);
+}
+
+// One scene's reports in the order they were told: six boxes landing on the ground in
+// the same step, four balls dropping into a zone in the same step.
+std::vector<std::string> toldInOrder(World& world) {
+    Recorder* g = listen(ground(world));
+    GameObject* zone = world.createObject("Zone");
+    zone->transform().setPosition({0, 3, 20});
+    auto* zoneBox = zone->addComponent<BoxCollider>();
+    zoneBox->setSize({20, 1, 2});
+    zoneBox->setTrigger(true);
+    Recorder* z = listen(zone);
+    for (int i = 0; i < 6; ++i) box(world, "Box" + std::to_string(i), {i * 3.0f - 8, 1.5f, 0});
+    for (int i = 0; i < 4; ++i) {
+        GameObject* ball = world.createObject("Ball" + std::to_string(i));
+        ball->transform().setPosition({i * 3.0f - 5, 4.5f, 20});
+        ball->addComponent<SphereCollider>();
+        ball->addComponent<Rigidbody>();
+    }
+    steps(world, 60);
+    std::vector<std::string> told;
+    for (const Heard& h : g->hits) told.push_back(h.other);
+    told.insert(told.end(), z->enters.begin(), z->enters.end());
+    return told;
+}
+
+// Object ids depend on what the process made and freed before: a world built after
+// many objects came and went is told its reports in the same order as the first, the
+// order its bodies and colliders joined.
+TEST(ContactTest, ReportsOfOneStepAreToldInJoinOrderInEveryWorld) {
+    // Frees `count` ids, so the next objects take them: in ascending order of index
+    // when freed last to first, in descending order when freed first to last.
+    auto recycleIds = [](int count, bool reverse) {
+        World scratch;
+        std::vector<GameObject*> made;
+        for (int i = 0; i < count; ++i) made.push_back(scratch.createObject("Scratch"));
+        if (reverse) std::reverse(made.begin(), made.end());
+        for (GameObject* o : made) scratch.destroyImmediate(o);
+    };
+    recycleIds(64, true);
+    World first;
+    const std::vector<std::string> firstTold = toldInOrder(first);
+    recycleIds(64, false);
+    World second;
+    const std::vector<std::string> secondTold = toldInOrder(second);
+
+    const std::vector<std::string> joinOrder = {"Box0",  "Box1",  "Box2",  "Box3",  "Box4",
+                                                "Box5",  "Ball0", "Ball1", "Ball2", "Ball3",
+                                                "Ball0", "Ball1", "Ball2", "Ball3"};
+    EXPECT_EQ(firstTold, joinOrder);
+    EXPECT_EQ(secondTold, joinOrder);
 }
 
 }  // namespace

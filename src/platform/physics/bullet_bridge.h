@@ -64,6 +64,10 @@ struct SimObject {
     Rigidbody::Impl* body = nullptr;     // the body it moves with, if any
     Collider::Impl* collider = nullptr;  // the lone collider; null for a body's own object
     std::uint64_t owner = 0;             // parts of one owner never collide with each other
+    // Its place in the order bodies and colliders joined their world: reports of one
+    // step are told in this order, so two worlds of one scene play alike whatever ids
+    // their objects were given.
+    std::uint64_t order = 0;
     std::uint32_t layers = 0;            // one bit per layer of its colliders
     std::uint32_t collidesWith = 0;      // the collision matrix rows of those layers, joined
     bool dynamic = false;                // moved by forces (a non-kinematic body)
@@ -252,11 +256,17 @@ struct PhysicsWorld::Impl {
     };
     struct TouchSample {
         PairKey key;
+        PairKey rank;  // the two sides' join orders, lower first
         const btPersistentManifold* manifold = nullptr;
         int point = 0;
     };
+    struct TriggerTouch {
+        PairKey key;
+        PairKey rank;  // the two colliders' join orders
+    };
     struct TriggerPair {
         PairKey key;
+        PairKey rank;
         bool announced = false;  // its enter was handed out
     };
     enum class ReportKind { Collision, TriggerEnter, TriggerExit, JointBreak };
@@ -272,6 +282,7 @@ struct PhysicsWorld::Impl {
         Vec3 point{0};
         Vec3 normal{0, 1, 0};  // towards side 0
         PairKey trigger;
+        PairKey rank;  // the order reports of one kind are told in
         float force = 0;
     };
 
@@ -340,6 +351,7 @@ struct PhysicsWorld::Impl {
     std::array<std::uint32_t, 32> masks{};  // per layer, the layers it collides with
     std::uint32_t usedLayers = 1;           // layers any collider was on so far
     std::uint64_t seenStructure = ~std::uint64_t(0);
+    std::uint64_t joined = 0;  // bodies and colliders that joined so far (SimObject::order)
     bool membershipDirty = true;
     bool stepping = false;
     int drawPosesId = 0;
@@ -353,7 +365,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> touching;      // owner pairs touching during the last step
     std::vector<PairKey> touchingNext;  // during this one, so far
     std::vector<PairKey> reportedNow;   // new pairs of this step already reported
-    std::vector<PairKey> triggerNow;
+    std::vector<TriggerTouch> triggerNow;
     std::vector<TriggerPair> triggerPairs;
     std::vector<TriggerPair> triggerNext;
     std::vector<Report> reports;

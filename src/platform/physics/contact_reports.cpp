@@ -114,15 +114,22 @@ void PhysicsWorld::Impl::gatherTouches() {
             const btManifoldPoint& p = m->getContactPoint(touch);
             Collider::Impl* ca = partOf(*a, p.m_index0);
             Collider::Impl* cb = partOf(*b, p.m_index1);
-            if (ca && cb)
-                triggerNow.push_back(ordered(packId(ca->owner.id()), packId(cb->owner.id())));
+            if (ca && cb) {
+                triggerNow.push_back(
+                    TriggerTouch{ordered(packId(ca->owner.id()), packId(cb->owner.id())),
+                                 ordered(ca->sim.order, cb->sim.order)});
+            }
             continue;
         }
-        samples.push_back(TouchSample{ordered(a->owner, b->owner), m, touch});
+        samples.push_back(
+            TouchSample{ordered(a->owner, b->owner), ordered(a->order, b->order), m, touch});
     }
 
+    // In join order, not id order: ids depend on what else the process made before.
+    // Samples of one owner pair may still be apart (an object's lone colliders); the
+    // touching and reported lists keep such a pair to one report.
     std::sort(samples.begin(), samples.end(),
-              [](const TouchSample& x, const TouchSample& y) { return x.key < y.key; });
+              [](const TouchSample& x, const TouchSample& y) { return x.rank < y.rank; });
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const TouchSample& s = samples[i];
         if (i > 0 && samples[i - 1].key == s.key) continue;
@@ -143,6 +150,7 @@ void PhysicsWorld::Impl::gatherTouches() {
         r.point = fromBt(p.getPositionWorldOnB());
         r.normal = fromBt(p.m_normalWorldOnB);  // from body 1 towards body 0
         r.speed = approachSpeed(*a, *b, p.getPositionWorldOnB());
+        r.rank = s.rank;
         reports.push_back(r);
     }
 }
@@ -156,11 +164,15 @@ void PhysicsWorld::Impl::finishContacts() {
     touchingNext.clear();
     reportedNow.clear();
 
-    // Triggers: pairs of colliders, kept with whether their entry was told.
-    std::sort(triggerNow.begin(), triggerNow.end());
-    triggerNow.erase(std::unique(triggerNow.begin(), triggerNow.end()), triggerNow.end());
+    // Triggers: pairs of colliders, kept (by id, to merge) with whether their entry was
+    // told; the entries and exits are told in join order.
+    auto byKey = [](const TriggerTouch& x, const TriggerTouch& y) { return x.key < y.key; };
+    auto sameKey = [](const TriggerTouch& x, const TriggerTouch& y) { return x.key == y.key; };
+    std::sort(triggerNow.begin(), triggerNow.end(), byKey);
+    triggerNow.erase(std::unique(triggerNow.begin(), triggerNow.end(), sameKey), triggerNow.end());
     triggerNext.clear();
-    auto queue = [this](ReportKind kind, const PairKey& key) {
+    const std::size_t firstTrigger = reports.size();
+    auto queue = [this](ReportKind kind, const PairKey& key, const PairKey& rank) {
         auto* ca = resolve<Collider>(unpackId(key.a));
         auto* cb = resolve<Collider>(unpackId(key.b));
         if (!ca || !cb) return;
@@ -169,17 +181,20 @@ void PhysicsWorld::Impl::finishContacts() {
         r.side[0] = colliderSide(*ca);
         r.side[1] = colliderSide(*cb);
         r.trigger = key;
+        r.rank = rank;
         reports.push_back(r);
     };
     std::size_t i = 0, j = 0;
     while (i < triggerNow.size() || j < triggerPairs.size()) {
         if (j == triggerPairs.size() ||
-            (i < triggerNow.size() && triggerNow[i] < triggerPairs[j].key)) {
-            triggerNext.push_back(TriggerPair{triggerNow[i], false});
-            queue(ReportKind::TriggerEnter, triggerNow[i]);
+            (i < triggerNow.size() && triggerNow[i].key < triggerPairs[j].key)) {
+            triggerNext.push_back(TriggerPair{triggerNow[i].key, triggerNow[i].rank, false});
+            queue(ReportKind::TriggerEnter, triggerNow[i].key, triggerNow[i].rank);
             ++i;
-        } else if (i == triggerNow.size() || triggerPairs[j].key < triggerNow[i]) {
-            if (triggerPairs[j].announced) queue(ReportKind::TriggerExit, triggerPairs[j].key);
+        } else if (i == triggerNow.size() || triggerPairs[j].key < triggerNow[i].key) {
+            if (triggerPairs[j].announced) {
+                queue(ReportKind::TriggerExit, triggerPairs[j].key, triggerPairs[j].rank);
+            }
             ++j;
         } else {
             triggerNext.push_back(triggerPairs[j]);
@@ -189,6 +204,8 @@ void PhysicsWorld::Impl::finishContacts() {
     }
     std::swap(triggerPairs, triggerNext);
     triggerNow.clear();
+    std::stable_sort(reports.begin() + static_cast<std::ptrdiff_t>(firstTrigger), reports.end(),
+                     [](const Report& x, const Report& y) { return x.rank < y.rank; });
 }
 
 void PhysicsWorld::Impl::gatherJointBreaks() {
@@ -270,14 +287,17 @@ void PhysicsWorld::Impl::deliverOne(const Report& r) {
 
 void PhysicsWorld::Impl::colliderLeaving(Collider::Impl& c, bool tellReceivers) {
     std::uint64_t id = packId(c.owner.id());
-    std::vector<PairKey> told;
+    std::vector<TriggerPair> told;
     std::erase_if(triggerPairs, [&](const TriggerPair& p) {
         if (p.key.a != id && p.key.b != id) return false;
-        if (p.announced) told.push_back(p.key);
+        if (p.announced) told.push_back(p);
         return true;
     });
     if (!tellReceivers) return;
-    for (const PairKey& key : told) {
+    std::sort(told.begin(), told.end(),
+              [](const TriggerPair& x, const TriggerPair& y) { return x.rank < y.rank; });
+    for (const TriggerPair& pair : told) {
+        const PairKey& key = pair.key;
         auto* ca = resolve<Collider>(unpackId(key.a));
         auto* cb = resolve<Collider>(unpackId(key.b));
         if (!ca || !cb) continue;

@@ -302,6 +302,7 @@ void PhysicsWorld::Impl::syncAlone(Collider::Impl& c) {
     want.collidesWith = masks[static_cast<std::size_t>(c.layer)];
     want.dynamic = c.body && !c.body->kinematic();
     want.trigger = c.owner.isTrigger();
+    want.order = c.sim.order;
     bool changed = want.body != c.sim.body || want.owner != c.sim.owner ||
                    want.layers != c.sim.layers || want.collidesWith != c.sim.collidesWith ||
                    want.dynamic != c.sim.dynamic || want.trigger != c.sim.trigger;

@@ -150,6 +150,7 @@ PhysicsWorld::Impl::~Impl() {
 
 void PhysicsWorld::Impl::addBody(Rigidbody::Impl& b) {
     bodies.push_back(&b);
+    b.sim.order = ++joined;
     b.propsDirty = true;
     membershipDirty = true;
 }
@@ -172,6 +173,7 @@ void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
 
 void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
     colliders.push_back(&c);
+    c.sim.order = ++joined;
     membershipDirty = true;
 }
 
