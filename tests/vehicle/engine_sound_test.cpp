@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/app/log.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio.h"
 #include "vehicle/car_rig.h"
 
 namespace velmar {
@@ -106,6 +110,44 @@ TEST(EngineSoundTest, ASuddenSpeedChangeIsEasedIn) {
     instant.chassis->setVelocity(instant.car->transform().forward() * 10.0f);
     instant.run(1);
     EXPECT_NEAR(instant.source->pitch(), 2.2f * std::fabs(instant.speed()) / 12, 0.05f);
+}
+
+// Paused, the engine is not heard (the mix falls silent), and when the game goes on
+// it sounds again at the note it had.
+TEST(EngineSoundTest, SilentWhilePausedAndBackOnResume) {
+    EngineRig rig;
+    AudioClip hum{"hum", std::vector<float>(AudioClip::kSampleRate, 0.5f)};
+    rig.source->setClip(&hum);
+    rig.source->setLoop(true);
+    rig.source->play();
+    ASSERT_TRUE(rig.accelerateTo(6));
+    rig.run(1);
+    auto& null = dynamic_cast<NullAudio&>(rig.world.extension<AudioSystem>().backend());
+    // The loudest of a buffer of the mix, after the level's glide has settled.
+    auto loudness = [&null] {
+        std::vector<float> out(2 * 2048);
+        null.mix(out.data(), 2048);
+        float peak = 0;
+        for (std::size_t i = out.size() / 2; i < out.size(); ++i)
+            peak = std::max(peak, std::fabs(out[i]));
+        return peak;
+    };
+    const float driving = loudness();
+    const float gain = rig.source->gain();
+    const float pitch = rig.source->pitch();
+    ASSERT_GT(driving, 0.1f);
+
+    rig.world.time().setScale(0);
+    rig.run(30);
+    EXPECT_EQ(rig.source->gain(), 0);
+    EXPECT_TRUE(rig.source->isPlaying()) << "the loop keeps its place";
+    EXPECT_EQ(loudness(), 0);
+
+    rig.world.time().setScale(1);
+    rig.run(1);
+    EXPECT_NEAR(rig.source->gain(), gain, 0.02f);
+    EXPECT_NEAR(rig.source->pitch(), pitch, 0.05f);
+    EXPECT_NEAR(loudness(), driving, 0.02f);
 }
 
 TEST(EngineSoundTest, BrokenTuningIsReportedAndClamped) {

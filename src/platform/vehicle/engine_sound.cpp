@@ -78,20 +78,31 @@ void EngineSound::update() {
     apply();
 }
 
+// The engine heard only while the game runs: the world standing still at time scale 0
+// has no engine to hear (a hum over the pause panel sounds like a game left running).
+void EngineSound::apply() {
+    AudioSource* s = source.get();
+    if (!s) return;
+    if (time().timeScale() <= 0) {
+        s->setGain(0);
+        return;
+    }
+    applyNote(*s);
+}
+
 void EngineSound::shift() {
     while (gear_ < gears - 1 && heard_ > gearTopSpeed(gear_)) ++gear_;
     while (gear_ > 0 && heard_ < gearTopSpeed(gear_ - 1) * kDownShift) --gear_;
 }
 
-void EngineSound::apply() {
-    AudioSource* s = source.get();
-    if (!s) return;
+void EngineSound::applyNote(AudioSource& engine) const {
     // Revs are proportional to speed within a gear, reaching topPitch at its top; below
     // idle the clutch slips and the engine idles.
     const float revs = topPitch * heard_ / gearTopSpeed(gear_);
-    s->setPitch(std::clamp(revs, std::min(idlePitch, topPitch), std::max(idlePitch, topPitch)));
+    engine.setPitch(
+        std::clamp(revs, std::min(idlePitch, topPitch), std::max(idlePitch, topPitch)));
     const float t = std::clamp(heard_ / topPitchSpeed, 0.0f, 1.0f);
-    s->setGain(idleVolume + (topVolume - idleVolume) * t);
+    engine.setGain(idleVolume + (topVolume - idleVolume) * t);
 }
 
 }  // namespace velmar

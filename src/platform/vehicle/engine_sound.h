@@ -19,7 +19,9 @@
 //                   "topPitch": 2.2, "idleVolume": 0.5, "topVolume": 1,
 //                   "topPitchSpeed": 30, "gears": 5, "smoothTime": 0.15}
 // Out-of-range values are reported in the log and clamped into range at start.
-// It follows game time: paused, the note holds; in slow motion it changes slowly too.
+// It follows game time: in slow motion the note changes slowly too. Paused (time scale
+// 0: the pause panel, the objective panel) the engine falls silent, its gain at 0, and
+// sounds again where it left off when the game goes on; the loop keeps its place.
 #pragma once
 
 #include "platform/audio/audio_source.h"
@@ -56,7 +58,8 @@ protected:
 private:
     void validateFields();
     void shift();  // the gear for the heard speed, changing down with some margin
-    void apply();  // pitch and gain for the heard speed and gear
+    void apply();  // pitch and gain for the heard speed and gear; silent while paused
+    void applyNote(AudioSource& engine) const;
 
     Handle<CarController> car_;
     float heard_ = 0;
