@@ -2,6 +2,7 @@
 
 #include "ads/ads_components.h"
 #include "crash/crash_components.h"
+#include "freemode/freemode_components.h"
 #include "garage/garage_components.h"
 #include "screens/screen_components.h"
 
@@ -11,6 +12,7 @@ void registerGameComponents(velmar::ComponentRegistry& registry) {
     registerCrashComponents(registry);
     registerScreenComponents(registry);
     registerGarageComponents(registry);
+    registerFreeModeComponents(registry);
     VelmarPkg::registerAdsComponents(registry);
 }
 
