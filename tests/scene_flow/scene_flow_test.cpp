@@ -252,29 +252,37 @@ TEST_F(SceneFlowTest, NextFromTheResultScreenOpensTheFollowingLevel) {
     EXPECT_EQ((*state)["selectedLevel"], 4);
 }
 
-// Free mode is not part of this build: its button leaves the game on the menu, running,
-// with one line saying why; Escape on the menu does nothing at all; the garage button
-// opens the garage.
-TEST_F(SceneFlowTest, MissingSceneAndEscapeLeaveTheMenuRunningAndTheGarageOpens) {
-    RunResult r = run(
+// Escape on the menu does nothing at all; the garage button opens the garage, and
+// Free ride goes straight to the free-mode scene (free mode has no level selection).
+TEST_F(SceneFlowTest, EscapeDoesNothingOnTheMenuAndItsButtonsOpenTheirScreens) {
+    RunResult garage = run(
         {"--input",
          writeRoute("menu.input", {R"({"t": 3.5, "key": "Escape", "down": true})",
                                    R"({"t": 3.6, "key": "Escape", "down": false})",
-                                   R"({"t": 4.0, "click": "MenuCanvas/ModePanel/FreeButton"})",
                                    R"({"t": 5.0, "click": "MenuCanvas/ModePanel/CrashButton"})",
                                    R"({"t": 5.5, "click": "MenuCanvas/GarageButton"})"})
              .string(),
          "--seconds", "6"});
-    ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(sceneNames(r), (std::vector<std::string>{"Splash", "Menu", "Garage"}));
-    std::vector<std::string> problems = r.problems();
-    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
-    EXPECT_NE(problems[0].find("'FreeMode'"), std::string::npos) << problems[0];
-    // Still running to the end, the menu's panel still working after the failed load.
-    EXPECT_NEAR(exitTime(r), 6.0, 1e-6);
-    const nlohmann::json* state = r.exitState();
-    ASSERT_NE(state, nullptr) << r.out;
+    ASSERT_EQ(garage.exit, 0) << garage.err;
+    EXPECT_EQ(sceneNames(garage), (std::vector<std::string>{"Splash", "Menu", "Garage"}));
+    EXPECT_EQ(garage.problems(), std::vector<std::string>{});
+    EXPECT_NEAR(exitTime(garage), 6.0, 1e-6);
+    const nlohmann::json* state = garage.exitState();
+    ASSERT_NE(state, nullptr) << garage.out;
     EXPECT_EQ((*state)["selectedMode"], 0);
+
+    RunResult freeRide = run(
+        {"--input",
+         writeRoute("free.input", {R"({"t": 4.0, "click": "MenuCanvas/ModePanel/FreeButton"})"})
+             .string(),
+         "--seconds", "5"});
+    ASSERT_EQ(freeRide.exit, 0) << freeRide.err;
+    EXPECT_EQ(sceneNames(freeRide), (std::vector<std::string>{"Splash", "Menu", "FreeMode"}));
+    EXPECT_EQ(freeRide.problems(), std::vector<std::string>{});
+    state = freeRide.exitState();
+    ASSERT_NE(state, nullptr) << freeRide.out;
+    EXPECT_EQ((*state)["selectedMode"], 2);
+    EXPECT_EQ((*state)["sceneName"], "FreeMode");
 }
 
 // Quitting from the menu ends the run at once with exit code 0, and what the screens
