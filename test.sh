@@ -45,10 +45,15 @@ case "${1:-}" in
         configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
         cmake --build build-asan
         # Leaks inside the system's OpenGL, X11 and SDL libraries are theirs, not ours;
-        # tests/lsan.supp names those libraries and nothing else.
+        # tests/lsan.supp names those libraries and nothing else. The crash levels'
+        # winning routes played on the real clock in a window are left to the plain suite:
+        # they compare a window's drive with the virtual clock's, which the sanitizers'
+        # slow frames often stall; the game code they run, the headless routes and the
+        # other window tests run here too.
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
-            with_display ctest --test-dir build-asan --output-on-failure -j "$jobs"
+            with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" \
+            -E 'WindowedWinTest'
         ;;
     --tsan)
         # Only the code that runs on several threads and its tests: the SDKs' workers, the

@@ -1,7 +1,8 @@
 // Every crash level's winning route wins in a window too: the same route file that wins
 // headless on the virtual 1/60 s clock, played on the real clock at whatever frame rate
 // the window gets. Input reaches the physics steps by the time it belongs to, so frame
-// timing cannot change the drive. Each run lasts only until the slow motion after the
+// timing cannot change the drive, as long as no frame is longer than the game's clamp:
+// a run in which the machine stalled a frame is played again. Each run lasts only until the slow motion after the
 // finish is over (when the result is set), in a small window at the lowest quality, on
 // a display of its own (see private_display.h).
 #include <gtest/gtest.h>
@@ -21,9 +22,21 @@ namespace fs = std::filesystem;
 constexpr double kAttemptSeconds = 25;  // headless: room for any route and its ending
 constexpr double kMargin = 0.5;         // real seconds in the window past the result
 
+constexpr int kTries = 3;               // window runs a stalled machine may take
+
 bool hasFrameLine(const RunResult& r) {
     for (const auto& l : r.lines) {
         if (l.value("ev", "") == "frame") return true;
+    }
+    return false;
+}
+
+// Whether a frame took longer than the game lets one be before `until` (real seconds):
+// the window then lost game time that its real clock kept, so the route's keys reached
+// the game later than on the virtual clock and the drive is not the same one.
+bool stalledBefore(const RunResult& r, double until) {
+    for (const auto& l : r.lines) {
+        if (l.value("ev", "") == "stall" && l.value("t", 0.0) <= until) return true;
     }
     return false;
 }
@@ -65,9 +78,18 @@ TEST_P(WindowedWinTest, TheWinningRouteWinsInAWindowAsHeadless) {
     window.args.insert(window.args.end(), {"--data-dir", (dir_ / "window" / "data").string(),
                                            "--seconds", std::to_string(resultAt + kMargin),
                                            "--window-size", "320x180", "--quality", "0"});
-    fs::create_directories(dir_ / "window" / "data");
-    RunResult realClock = launchProgram(window, dir_ / "window");
-    ASSERT_EQ(realClock.exit, 0) << realClock.err;
+    RunResult realClock;
+    for (int attempt = 1;; ++attempt) {
+        fs::remove_all(dir_ / "window");
+        fs::create_directories(dir_ / "window" / "data");
+        realClock = launchProgram(window, dir_ / "window");
+        ASSERT_EQ(realClock.exit, 0) << realClock.err;
+        if (!stalledBefore(realClock, resultAt)) break;
+        if (attempt == kTries) {
+            GTEST_SKIP() << "every window run stalled (a frame over the game's 1/3 s) before "
+                            "the result, so none drove the headless route";
+        }
+    }
     EXPECT_TRUE(hasFrameLine(realClock)) << "not drawn in a window";
     const nlohmann::json* state = realClock.exitState();
     ASSERT_NE(state, nullptr) << realClock.out;

@@ -643,7 +643,14 @@ int Engine::runWindowed(const Stops& stops) {
         if (!open) break;
         window.beginFrame();
         Clock::time_point now = Clock::now();
-        stepFrame(std::chrono::duration<double>(now - last).count());
+        const double step = std::chrono::duration<double>(now - last).count();
+        // A frame longer than the game's clamp (the machine stalled, or a load) loses game
+        // time that real time keeps: scripted input stamped with real time then lands
+        // later in the game than on the virtual clock. The trace says so, with how long.
+        if (step > Time::kMaximumDelta && options.trace)
+            p.trace.emit("stall", nlohmann::ordered_json{{"real", step},
+                                                         {"kept", Time::kMaximumDelta}});
+        stepFrame(step);
         last = now;
         if (stops.scriptFailed()) return 1;
         window.endFrame();
