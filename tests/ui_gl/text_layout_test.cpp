@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "ui_gl/ui_draw_test_support.h"
 
@@ -102,6 +103,16 @@ TEST(TextLayout, TextThatDoesNotFitShrinksThenIsCutInsideTheRectangle) {
     EXPECT_GE(shrunk.pixels, 28 * kMinShrink);
     EXPECT_FALSE(shrunk.cut);
     EXPECT_TRUE(inside(inkBounds(shrunk), narrow));
+
+    // Labels that fit, at fractional places and at sizes drawn scaled from their atlas,
+    // are whole: nothing of them is cut.
+    for (const auto& [text, rect, pixels] :
+         {std::tuple{"1", UiRect{{195, 301.5f}, {270, 171}}, 78.0f},
+          std::tuple{"Jump the gaps, land the flips", UiRect{{548, 654}, {310, 24}}, 16.0f}}) {
+        const TextLayout whole = lay(text, rect, pixels, HorizontalAlign::Center, VerticalAlign::Middle);
+        EXPECT_FALSE(whole.cut) << text;
+        EXPECT_TRUE(inside(inkBounds(whole), rect)) << text;
+    }
 
     // A word far too wide: smallest allowed size, cut at the right edge, its start kept
     // at the left edge although centred.

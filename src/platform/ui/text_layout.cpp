@@ -140,6 +140,11 @@ Fit chooseSize(const FontFace& face, const Wrapper& wrapper, const TextBlock& bl
     return fit;
 }
 
+bool inside(const UiRect& r, const UiRect& clip) {
+    return r.min.x >= clip.min.x && r.min.y >= clip.min.y && r.max().x <= clip.max().x &&
+           r.max().y <= clip.max().y;
+}
+
 // The quad trimmed to the rectangle, with its atlas corners moved in proportion.
 bool clipQuad(GlyphQuad& q, const UiRect& clip) {
     const Vec2 lo = glm::max(q.rect.min, clip.min);
@@ -212,9 +217,14 @@ private:
                 q.rect.size = Vec2{float(g.width), float(g.height)} * bitmapScale_;
                 q.texelMin = {float(g.x), float(g.y)};
                 q.texelMax = {float(g.x + g.width), float(g.y + g.height)};
-                const UiRect whole = q.rect;
-                if (clipQuad(q, block_.rect)) out.quads.push_back(q);
-                if (!(q.rect == whole)) out.cut = true;
+                // A glyph wholly inside is kept exactly: clipping it anyway would
+                // round its corners and call a label cut that is whole.
+                if (inside(q.rect, block_.rect)) {
+                    out.quads.push_back(q);
+                } else {
+                    out.cut = true;
+                    if (clipQuad(q, block_.rect)) out.quads.push_back(q);
+                }
             }
             pen += float(face_.advance(run_.glyphs[i])) * scale_;
             if (i + 1 < line.end) {

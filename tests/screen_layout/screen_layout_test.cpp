@@ -1,0 +1,315 @@
+// Every screen of the game laid out on the window shapes players bring (16:9 at two
+// sizes, a wide 20:9, 4:3 and a phone held upright) and checked from the interface's
+// own drawn record: no widget outside the window, no label cut short, no two buttons
+// on top of each other, no label over another label or under an icon, and every
+// button large enough for a thumb.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <ostream>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/game_components.h"
+#include "platform/app/random.h"
+#include "platform/audio/clip_library.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/render/material_library.h"
+#include "platform/render/render_system.h"
+#include "platform/runtime/component_types.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/scene_registry.h"
+#include "platform/store/settings_store.h"
+#include "platform/store/store_access.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/font_cache.h"
+#include "platform/ui/text_layout.h"
+#include "platform/ui/ui_frame.h"
+#include "platform/ui/ui_layout.h"
+#include "state/global_values.h"
+#include "state/global_values_fields.h"
+
+namespace velmar {
+namespace {
+
+namespace fs = std::filesystem;
+using VelmarGame::GlobalValues;
+
+constexpr double kFrame = 1.0 / 60;
+constexpr float kMinButtonPixels = 48;  // a button's short side, at least
+constexpr float kSlack = 0.5f;          // rounding of the layout, in pixels
+
+const SceneRegistry& content() {
+    static const std::unique_ptr<SceneRegistry> registry = [] {
+        const fs::path dir = VELMAR_CONTENT_DIR;
+        EXPECT_FALSE(materials().loadFile(dir / "materials.json"));
+        EXPECT_FALSE(audioClips().load(dir / "sounds.json"));
+        registerPlatformComponents(ComponentRegistry::global());
+        VelmarGame::registerGameComponents(ComponentRegistry::global());
+        auto r = std::make_unique<SceneRegistry>(dir);
+        EXPECT_FALSE(r->load());
+        return r;
+    }();
+    return *registry;
+}
+
+FontCache& fonts() {
+    static FontCache cache(FontFace::loadInterfaceFont());
+    return cache;
+}
+
+// One screen as a player meets it: a scene, the saved values and game state it opens
+// with, and the panels brought up on it (objects activated, their canvases enabled).
+struct Screen {
+    std::string name;
+    std::string scene;
+    std::vector<std::pair<std::string, int>> store;
+    int mode = 0;  // GlobalValues::selectedMode
+    std::vector<std::string> show;
+    std::vector<std::string> hide;
+};
+
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.name;
+}
+
+const std::vector<Screen>& screens() {
+    static const std::vector<Screen> all = {
+        {"splash", "Splash", {}, 0, {}, {}},
+        {"rate us", "Splash", {}, 0, {"RateUsCanvas"}, {}},
+        {"menu", "Menu", {{"PPAccept", 1}}, 0, {}, {}},
+        {"menu, mode picked", "Menu", {{"PPAccept", 1}}, 0, {"MenuCanvas/ModePanel/SelectButton"}, {}},
+        {"privacy", "Menu", {}, 0, {}, {}},
+        {"shop", "Menu", {{"PPAccept", 1}}, 0, {"Shop/ShopCanvas"}, {}},
+        {"level selection", "LevelSelection", {{"TotalLvlUnlock", 3}}, 0, {}, {}},
+        {"stunt levels", "LevelSelection", {{"AllLvls", 1}}, 1, {}, {}},
+        {"car selection", "CarSelection", {}, 0, {}, {}},
+        {"garage", "Garage", {}, 0, {}, {}},
+        {"objective", "Gameplay", {}, 0, {"Levels/Level0/ObjectivePanel"}, {}},
+        {"driving", "Gameplay", {}, 0, {"DriveCanvas"}, {"Levels/Level0/ObjectivePanel"}},
+        {"paused", "Gameplay", {}, 0, {"Overlay/PausePanel"}, {"Levels/Level0/ObjectivePanel"}},
+        {"wrecked", "Gameplay", {}, 0, {"Overlay/ChangeCarPanel"}, {"Levels/Level0/ObjectivePanel"}},
+        {"loading", "Gameplay", {}, 0, {"Loading"}, {}},
+        {"won", "Gameover", {}, 0, {}, {}},
+        {"lost", "Gameover", {}, 0, {}, {}},
+    };
+    return all;
+}
+
+const std::vector<Vec2> kWindows = {{1280, 720}, {1600, 720}, {1024, 768}, {720, 1600}, {1920, 1080}};
+
+bool overlap(const UiRect& a, const UiRect& b) {
+    const Vec2 lo = {std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)};
+    const Vec2 hi = {std::min(a.max().x, b.max().x), std::min(a.max().y, b.max().y)};
+    return hi.x - lo.x > kSlack && hi.y - lo.y > kSlack;
+}
+
+bool visible(const UiDrawItem& item) {
+    return item.color.a > 0.01f && item.rect.size.x > kSlack && item.rect.size.y > kSlack;
+}
+
+bool isIcon(const UiDrawItem& item) {
+    static const std::vector<std::string> icons = {
+        "arrowLeft", "arrowRight", "arrowUp", "arrowDown", "pedalGas", "pedalBrake",
+        "pause",     "lock",       "coin",    "close",     "trophy",   "warning"};
+    return item.widget == UiWidget::Image &&
+           std::find(icons.begin(), icons.end(), item.sprite) != icons.end();
+}
+
+const GameObject* canvasOf(const UiDrawItem& item) {
+    const GameObject* o = item.gameObject();
+    return o ? rootCanvasObject(*o) : nullptr;
+}
+
+bool isBelow(const GameObject* o, const GameObject* ancestor) {
+    for (; o; o = o->parent()) {
+        if (o == ancestor) return true;
+    }
+    return false;
+}
+
+// A label's glyphs as drawn, or nothing when it has none.
+std::optional<UiRect> ink(const TextLayout& layout) {
+    if (layout.quads.empty()) return std::nullopt;
+    Vec2 lo = layout.quads[0].rect.min, hi = layout.quads[0].rect.max();
+    for (const GlyphQuad& q : layout.quads) {
+        lo = {std::min(lo.x, q.rect.min.x), std::min(lo.y, q.rect.min.y)};
+        hi = {std::max(hi.x, q.rect.max().x), std::max(hi.y, q.rect.max().y)};
+    }
+    return UiRect{lo, hi - lo};
+}
+
+// Whether the label is cut even with two pixels of room around it: a glyph that reaches
+// a pixel or two past its box (a J's hook at a left edge) is trimmed, but the label
+// reads whole. Centred, so that a left or right edge does not carry the text with it.
+bool cutWithGrace(const UiDrawItem& item) {
+    TextBlock block = TextBlock::of(item);
+    block.horizontal = HorizontalAlign::Center;
+    block.rect.min -= Vec2{2, 2};
+    block.rect.size += Vec2{4, 4};
+    return layoutText(fonts(), block).cut;
+}
+
+std::string describe(const UiRect& r) {
+    std::ostringstream s;
+    s << "[" << r.min.x << "," << r.min.y << " " << r.size.x << "x" << r.size.y << "]";
+    return s.str();
+}
+
+// Every fault of the frame, one line each.
+std::vector<std::string> faults(const UiFrame& frame) {
+    std::vector<std::string> out;
+    const Vec2 screen = frame.screenSize;
+    // Buttons are sized for a window 720 px across on its short side and 1280 on its
+    // long one; smaller windows (4:3 at 1024x768) draw everything smaller in proportion.
+    const bool thumbSized =
+        std::min(screen.x, screen.y) >= 720 && std::max(screen.x, screen.y) >= 1280;
+    struct Label {
+        const UiDrawItem* item;
+        UiRect ink;
+    };
+    std::vector<Label> labels;
+    std::vector<const UiDrawItem*> buttons, icons;
+
+    for (const UiDrawItem& item : frame.items) {
+        if (!visible(item)) continue;
+        const UiRect& r = item.rect;
+        if (r.min.x < -kSlack || r.min.y < -kSlack || r.max().x > screen.x + kSlack ||
+            r.max().y > screen.y + kSlack) {
+            out.push_back(item.path + " is outside the window: " + describe(r));
+        }
+        if (item.widget == UiWidget::Text) {
+            if (item.text.empty()) continue;
+            const TextLayout layout = layoutText(fonts(), TextBlock::of(item));
+            if (layout.cut && cutWithGrace(item)) {
+                out.push_back(item.path + " \"" + item.text + "\" is cut short in " + describe(r) +
+                              " at " + std::to_string(layout.pixels) + " px");
+            }
+            if (auto box = ink(layout)) labels.push_back({&item, *box});
+        } else if (item.button) {
+            buttons.push_back(&item);
+            if (thumbSized && std::min(r.size.x, r.size.y) < kMinButtonPixels - kSlack) {
+                out.push_back(item.path + " is too small to press: " + describe(r));
+            }
+        } else if (isIcon(item)) {
+            icons.push_back(&item);
+        }
+    }
+    // Only widgets of one canvas are compared: a panel on its own canvas covers the
+    // screen below it on purpose.
+    auto together = [](const UiDrawItem& a, const UiDrawItem& b) {
+        return canvasOf(a) == canvasOf(b) && a.object != b.object;
+    };
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+            const UiDrawItem &a = *buttons[i], &b = *buttons[j];
+            if (together(a, b) && overlap(a.rect, b.rect) &&
+                !isBelow(b.gameObject(), a.gameObject())) {
+                out.push_back(a.path + " and " + b.path + " overlap");
+            }
+        }
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+            const Label &a = labels[i], &b = labels[j];
+            if (together(*a.item, *b.item) && overlap(a.ink, b.ink)) {
+                out.push_back("\"" + a.item->text + "\" (" + a.item->path + ") runs into \"" +
+                              b.item->text + "\" (" + b.item->path + ")");
+            }
+        }
+        for (const UiDrawItem* icon : icons) {
+            if (together(*labels[i].item, *icon) && overlap(labels[i].ink, icon->rect)) {
+                out.push_back(icon->path + " covers \"" + labels[i].item->text + "\" (" +
+                              labels[i].item->path + ")");
+            }
+        }
+    }
+    return out;
+}
+
+class ScreenLayoutTest : public ::testing::TestWithParam<Screen> {
+protected:
+    ScreenLayoutTest()
+        : storeDir_(fs::temp_directory_path() / ("velmar-layout-" + std::to_string(::getpid()))),
+          manager_(world_, content()) {}
+
+    void SetUp() override {
+        fs::remove_all(storeDir_);
+        store_ = std::make_unique<SettingsStore>(storeDir_);
+        setCurrentSettingsStore(store_.get());
+        VelmarGame::resetGlobalValues();
+        resetInput();
+        resetEventSystem();
+        random().seed(Random::kDefaultSeed);
+        EXPECT_FALSE(world_.layers().load(content().contentDir() / "layers.json"));
+        input().attach(world_);
+        RenderSystem::of(world_).setDrawing(false);
+        manager_.setWaitForBackgroundLoads(true);
+    }
+    void TearDown() override {
+        world_.unloadScene();
+        materials().resetToLoaded();
+        setCurrentSettingsStore(nullptr);
+        resetEventSystem();
+        resetInput();
+        VelmarGame::resetGlobalValues();
+        fs::remove_all(storeDir_);
+    }
+
+    void open(const Screen& s) {
+        for (const auto& [key, value] : s.store) store_->setInt(key, value);
+        GlobalValues::selectedMode = s.mode;
+        GlobalValues::selectedLevel = 0;  // the crash level that opens on its objective
+        GlobalValues::isWinner = s.name == "won";
+        ASSERT_FALSE(manager_.loadFirst(s.scene));
+        for (int i = 0; i < 30; ++i) world_.runFrame(kFrame);
+        ASSERT_EQ(manager_.currentScene(), s.scene);
+        for (const std::string& path : s.hide) setShown(path, false);
+        for (const std::string& path : s.show) setShown(path, true);
+    }
+    void setShown(const std::string& path, bool shown) {
+        GameObject* o = world_.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        o->setActive(shown);
+        if (Canvas* c = o->getComponent<Canvas>()) c->setEnabled(shown);
+    }
+
+    fs::path storeDir_;
+    std::unique_ptr<SettingsStore> store_;
+    World world_;
+    SceneManager manager_;
+};
+
+TEST_P(ScreenLayoutTest, EveryWidgetFitsOnEveryWindowShape) {
+    const Screen& s = GetParam();
+    open(s);
+    for (Vec2 window : kWindows) {
+        const UiFrame frame = collectUi(world_, window);
+        EXPECT_FALSE(frame.items.empty());
+        for (const std::string& fault : faults(frame)) {
+            ADD_FAILURE() << s.name << " at " << window.x << "x" << window.y << ": " << fault;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest, ::testing::ValuesIn(screens()),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             std::string name;
+                             for (char c : info.param.name) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace velmar
