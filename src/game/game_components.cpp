@@ -5,6 +5,7 @@
 #include "freemode/freemode_components.h"
 #include "garage/garage_components.h"
 #include "screens/screen_components.h"
+#include "stunt/stunt_components.h"
 
 namespace VelmarGame {
 
@@ -13,6 +14,7 @@ void registerGameComponents(velmar::ComponentRegistry& registry) {
     registerScreenComponents(registry);
     registerGarageComponents(registry);
     registerFreeModeComponents(registry);
+    registerStuntComponents(registry);
     VelmarPkg::registerAdsComponents(registry);
 }
 
