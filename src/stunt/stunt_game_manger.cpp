@@ -131,7 +131,7 @@ void StuntGameManger::LevelSet() {
     // to the first, which is stored so the next wreck moves on from there.
     const int carCount = cars ? static_cast<int>(cars->childCount()) : 0;
     if (carCount > 0 && (GlobalValues::selectedCar < 0 || GlobalValues::selectedCar >= carCount)) {
-        if (GlobalValues::selectedCar < 0) {
+        if (GlobalValues::selectedCar < 0 || GlobalValues::selectedCar > carCount) {
             warn("stored stunt car " + std::to_string(GlobalValues::selectedCar) +
                  " is not in the scene; car 0 instead");
         }
@@ -199,6 +199,8 @@ void StuntGameManger::crashCar() {
     velmar::tweenFill(*bar, 0, kReviveSeconds).onComplete([self] {
         StuntGameManger* manager = self.get();
         if (!manager) return;
+        // The first countdown to run out ends the level; the others end with it.
+        if (velmar::Image* ended = manager->ReviveBar.get()) velmar::Tweens::of(manager->world()).kill(*ended);
         if (velmar::Canvas* panel = manager->RevivePanel.get()) panel->setEnabled(false);
         GlobalValues::sceneName = kStuntScene;
         GlobalValues::isWinner = false;

@@ -14,6 +14,7 @@
 #include "platform/core/component_registry.h"
 #include "platform/runtime/component_types.h"
 #include "screens/screen_components.h"
+#include "stunt/stunt_components.h"
 
 namespace velmar {
 namespace {
@@ -24,6 +25,7 @@ TEST(FieldRanges, EveryNumberFieldOfEveryTypeHasARange) {
     VelmarGame::registerCrashComponents(registry);
     VelmarGame::registerScreenComponents(registry);
     VelmarGame::registerGarageComponents(registry);
+    VelmarGame::registerStuntComponents(registry);
     VelmarPkg::registerAdsComponents(registry);
     // The file formats' notes list each range in a table row per type.
     std::ifstream docsFile(std::string(VELMAR_SOURCE_DIR) + "/docs/scene-files.md");
