@@ -20,6 +20,7 @@
 // Reports: ours_us, bare_us (per step), ratio = ours / bare (goal at most 1.10),
 // allocs_per_step (the game's own heap allocations in ours), moving (bodies moving at
 // the end), pose_gap_m (the largest distance between the two worlds' bodies).
+// BM_UnloadPhysicsScene/N: a scene of N physics objects unloaded (below).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -210,6 +211,56 @@ BENCHMARK(BM_LevelStep)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMicrosecond);
+
+// Unloading a scene of N physics objects (a box body on a root object, every other one
+// with a hinged child box, and as many lone scenery colliders): the layer's own part
+// (the lists, what goes with a body) costs the same per object however many there are;
+// what still grows with N is Bullet's own removal from a world that holds the rest (its
+// pair cache is searched for each object that leaves it). The BigO line reports the
+// fit and "per_object" one object's cost.
+void BM_UnloadPhysicsScene(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    World world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            World::BuildScope scope(world);
+            for (int i = 0; i < count; ++i) {
+                // Apart, so the set-up's broadphase stays local and quick.
+                const Vec3 place{float(i % 100) * 3, 1, float(i / 100) * 3};
+                GameObject* o = world.createObject("Box");
+                o->transform().setPosition(place);
+                o->addComponent<BoxCollider>();
+                auto* body = o->addComponent<Rigidbody>();
+                if (i % 2 == 0) {
+                    GameObject* link = world.createObject("Link", o);
+                    link->addComponent<BoxCollider>()->setSize(Vec3(0.5f));
+                    link->addComponent<Rigidbody>();
+                    link->addComponent<HingeJoint>()->setConnectedBody(body);
+                }
+                scope.add(o);
+                GameObject* scenery = world.createObject("Scenery");
+                scenery->transform().setPosition(place - Vec3(0, 2, 0));
+                scenery->addComponent<BoxCollider>();
+                scope.add(scenery);
+            }
+        }
+        world.runFrame(1.0 / 60);  // in the simulation, as a level is when it goes
+        PhysicsWorld::of(world).step();
+        state.ResumeTiming();
+        world.unloadScene();
+    }
+    if (!world.roots().empty()) state.SkipWithError("the scene did not go");
+    state.SetComplexityN(count);
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnloadPhysicsScene)
+    ->RangeMultiplier(2)
+    ->Range(2500, 20000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmar

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "physics/physics_test_util.h"
 #include "platform/physics/hinge_joint.h"
@@ -161,6 +162,70 @@ TEST(PhysicsSyncTest, AJointWhoseConnectedBodyIsDestroyedHoldsOnToTheWorld) {
     steps(world, 50);
     EXPECT_NEAR(sign->transform().position().y, 6, 0.05f) << "held where the post left it";
     EXPECT_EQ(hinge->connectedBody(), nullptr);
+}
+
+// Many members going between two steps, each taking what hangs on it: a body taken
+// off a box leaves its collider as scenery and its trigger standing where it was; a
+// box destroyed takes its collider, its trigger and the hinge of the link hung from it
+// (the link then hangs from the world). What stays simulates and reports as before.
+TEST(PhysicsSyncTest, MembersThatGoTakeTheirCollidersTriggersAndJointsWithThem) {
+    World world;
+    ground(world);
+    physics(world).setGravity(Vec3(0));
+    constexpr int kBoxes = 12;
+    std::vector<GameObject*> boxes, links;
+    std::vector<Recorder*> zones;
+    for (int i = 0; i < kBoxes; ++i) {
+        const float x = i * 4.0f - 20;
+        GameObject* b = box(world, "Box" + std::to_string(i), {x, 3, 0});
+        b->getComponent<Rigidbody>()->setKinematic(true);
+        GameObject* zone = world.createObject("Zone" + std::to_string(i), b);
+        zone->transform().setLocalPosition({0, 0, 3});
+        auto* trigger = zone->addComponent<BoxCollider>();
+        trigger->setTrigger(true);
+        zones.push_back(zone->addComponent<Recorder>());
+        GameObject* link = box(world, "Link" + std::to_string(i), {x, 1.5f, 0}, Vec3(0.5f));
+        auto* hinge = link->addComponent<HingeJoint>();
+        hinge->setAnchor({0, 1, 0});
+        hinge->setConnectedBody(b->getComponent<Rigidbody>());
+        boxes.push_back(b);
+        links.push_back(link);
+    }
+    steps(world, 2);
+    const std::size_t before = physics(world).colliderCount();
+
+    for (int i = 0; i < kBoxes; i += 3) world.destroyImmediate(boxes[i]);
+    for (int i = 1; i < kBoxes; i += 3) world.destroy(boxes[i]->getComponent<Rigidbody>());
+    world.runFrame(kFrame);  // the bodies go at its end
+    physics(world).setGravity({0, -9.81f, 0});
+    for (int i = 0; i < kBoxes; ++i) {  // a ball dropped through each zone
+        GameObject* ball = world.createObject("Ball" + std::to_string(i));
+        ball->transform().setPosition({i * 4.0f - 20, 6, 3});
+        ball->addComponent<SphereCollider>()->setRadius(0.2f);
+        ball->addComponent<Rigidbody>();
+    }
+    steps(world, 100);
+
+    // Two a group destroyed (box, zone): each box with a compound of one and a zone.
+    EXPECT_EQ(physics(world).colliderCount(), before - 2 * (kBoxes / 3) + kBoxes);
+    for (int i = 0; i < kBoxes; ++i) {
+        const float x = i * 4.0f - 20;
+        const float linkY = links[i]->transform().position().y;
+        switch (i % 3) {
+            case 0:  // the box went with its zone; its link hangs from the world
+                EXPECT_EQ(hitDown(world, x, 0), "Link" + std::to_string(i)) << i;
+                EXPECT_NEAR(linkY, 1.5f, 0.05f) << i;
+                break;
+            case 1:  // only the body went: the box stands as scenery, its zone still hears
+                EXPECT_EQ(hitDown(world, x, 0), "Box" + std::to_string(i)) << i;
+                EXPECT_EQ(zones[i]->enters, std::vector<std::string>{"Ball" + std::to_string(i)});
+                EXPECT_NEAR(linkY, 1.5f, 0.05f) << i << ": held by the box where it stands";
+                break;
+            default:  // untouched
+                EXPECT_EQ(zones[i]->enters, std::vector<std::string>{"Ball" + std::to_string(i)});
+                EXPECT_NEAR(linkY, 1.5f, 0.05f) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ struct Rigidbody::Impl {
     SimObject sim;
     std::vector<Collider::Impl*> colliders;  // its non-trigger colliders
     std::vector<Collider::Impl*> parts;      // those with a shape, by compound child index
+    std::vector<Collider::Impl*> riders;     // lone colliders moving with it (its triggers)
+    std::vector<HingeJoint::Impl*> hinges;   // joints whose constraint holds it
+    std::size_t slot = 0;                    // its place in the world's list of bodies
     bool live = false;                       // active and enabled, so wanted in the simulation
     bool inWorld = false;
     bool shapeDirty = true;  // the colliders changed: rebuild the shape
@@ -175,6 +178,7 @@ struct Collider::Impl {
     Quat seenRotation{1, 0, 0, 0};
     bool poseKnown = false;
     bool warned = false;  // the mesh problem was logged already
+    std::size_t slot = 0;  // its place in the world's list of colliders
 };
 
 struct HingeJoint::Impl {
@@ -202,6 +206,7 @@ struct HingeJoint::Impl {
     float strength = SIMD_INFINITY;   // the weaker of break force and torque, N
     float stepLength = kStep;         // of the (sub)steps the threshold is set for
     float threshold = SIMD_INFINITY;  // strength * stepLength: Bullet's breaking impulse
+    std::size_t slot = 0;             // its place in the world's list of joints
 };
 
 // Wheel rays that skip the chassis's own colliders, triggers and layers the chassis's
@@ -231,6 +236,7 @@ struct RaycastVehicle::Impl {
     float rollInfluence = 0.1f;
     std::vector<WheelState> wheels;
     bool inWorld = false;
+    std::size_t slot = 0;  // its place in the world's list of vehicles
 };
 
 // A hit of a ray, filtered by layer mask, trigger flag and an ignored body.
@@ -299,6 +305,8 @@ struct PhysicsWorld::Impl {
     void addVehicle(RaycastVehicle::Impl& v);
     void removeVehicle(RaycastVehicle::Impl& v);
     void colliderLeaving(Collider::Impl& c, bool tellReceivers);
+    void squeezeMembers();   // the entries of members that went, out of the lists
+    void forgetStepLists();  // a member went: the step's lists are made again
 
     // The step, in order.
     void sync();
@@ -335,10 +343,15 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
     Vec3 gravity{0, -9.81f, 0};
 
+    // The members, in the order they are simulated in. A member that goes leaves a null
+    // entry (its slot), so going costs the same however many there are; the nulls are
+    // squeezed out before the next step (squeezeMembers), and only code outside the
+    // step meets them.
     std::vector<Rigidbody::Impl*> bodies;  // parents before children after each reassign
     std::vector<Collider::Impl*> colliders;
     std::vector<HingeJoint::Impl*> joints;
     std::vector<RaycastVehicle::Impl*> vehicles;
+    bool membersLeft = false;  // some of the lists hold null entries
     // What a step has to look at, made again by every reassign (which runs before the
     // next step whenever any of these could change): bodies that are live or still in
     // the simulation (parents first), colliders that take part, joints whose body is

@@ -122,6 +122,8 @@ void Collider::Impl::leave() {
     if (place == Place::InBody && body) {
         std::erase(body->colliders, this);
         body->unbuild();  // its compound points at our shape: rebuilt without it
+    } else if (place == Place::Alone && body) {
+        std::erase(body->riders, this);
     }
     removeAlone();
     place = Place::Out;

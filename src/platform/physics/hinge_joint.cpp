@@ -39,6 +39,8 @@ HingeJoint::Impl::~Impl() {
 void HingeJoint::Impl::destroyConstraint() {
     if (constraint && world) world->dynamics.removeConstraint(constraint.get());
     constraint.reset();
+    if (bodyA) std::erase(bodyA->hinges, this);
+    if (bodyB) std::erase(bodyB->hinges, this);
     bodyA = bodyB = nullptr;
 }
 
@@ -61,6 +63,8 @@ void HingeJoint::Impl::build(Rigidbody::Impl& a, Rigidbody::Impl* b) {
     constraint->enableFeedback(true);
     bodyA = &a;
     bodyB = b;
+    a.hinges.push_back(this);
+    if (b) b->hinges.push_back(this);
     rebuild = false;
     applyLimits();
     // Hinged bodies do not collide with each other (a door with its frame).

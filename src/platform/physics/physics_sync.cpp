@@ -97,6 +97,7 @@ void PhysicsWorld::Impl::joinLayers(SimObject& sim,
 }
 
 void PhysicsWorld::Impl::sync() {
+    squeezeMembers();
     refreshLayerMasks();
     if (membershipDirty || world.structureVersion() != seenStructure) reassign();
     for (Collider::Impl* c : stepColliders) syncColliderState(*c);
@@ -154,6 +155,7 @@ void PhysicsWorld::Impl::reassign() {
             wantBody->colliders.push_back(c);
             wantBody->shapeDirty = true;
         } else {
+            if (wantBody) wantBody->riders.push_back(c);
             c->readd = true;
             c->poseKnown = false;
         }
@@ -161,6 +163,7 @@ void PhysicsWorld::Impl::reassign() {
     std::stable_sort(
         bodies.begin(), bodies.end(),
         [](const Rigidbody::Impl* a, const Rigidbody::Impl* b) { return a->depth < b->depth; });
+    for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->slot = i;
 
     stepBodies.clear();
     for (Rigidbody::Impl* b : bodies) {

@@ -77,9 +77,23 @@ void kinematicSpeeds(btDynamicsWorld* dynamics, btScalar) {
 }
 
 template <class T>
-void eraseOne(std::vector<T*>& list, T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
+void addMember(std::vector<T*>& list, T& item) {
+    item.slot = list.size();
+    list.push_back(&item);
+}
+
+template <class T>
+void dropMember(std::vector<T*>& list, T& item, bool& left) {
+    if (item.slot < list.size() && list[item.slot] == &item) {
+        list[item.slot] = nullptr;
+        left = true;
+    }
+}
+
+template <class T>
+void squeeze(std::vector<T*>& list) {
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->slot = i;
 }
 
 }  // namespace
@@ -130,6 +144,7 @@ PhysicsWorld::Impl::Impl(World& w, PhysicsWorld& o) : world(w), owner(o) {
 
 PhysicsWorld::Impl::~Impl() {
     // The components may outlive us in principle; cut every tie before Bullet goes.
+    squeezeMembers();
     for (HingeJoint::Impl* j : joints) {
         j->destroyConstraint();
         j->world = nullptr;
@@ -148,31 +163,39 @@ PhysicsWorld::Impl::~Impl() {
     }
 }
 
+void PhysicsWorld::Impl::squeezeMembers() {
+    if (!membersLeft) return;
+    membersLeft = false;
+    squeeze(bodies);
+    squeeze(colliders);
+    squeeze(joints);
+    squeeze(vehicles);
+}
+
 void PhysicsWorld::Impl::addBody(Rigidbody::Impl& b) {
-    bodies.push_back(&b);
+    addMember(bodies, b);
     b.sim.order = ++joined;
     b.propsDirty = true;
     membershipDirty = true;
 }
 
+// What goes with a body is found from the body (its colliders, riders and hinges take
+// themselves off its lists), so a scene of many bodies unloads in linear time. The
+// step's lists are made again before the next step, which membershipDirty asks for.
 void PhysicsWorld::Impl::removeBody(Rigidbody::Impl& b) {
-    for (Collider::Impl* c : colliders) {
-        if (c->body == &b) c->leave();
-    }
-    for (HingeJoint::Impl* j : joints) {
-        if (j->bodyA == &b || j->bodyB == &b) j->destroyConstraint();
-    }
-    for (RaycastVehicle::Impl* v : vehicles) {
-        if (v->chassis == &b) v->invalidate();
+    while (!b.colliders.empty()) b.colliders.back()->leave();
+    while (!b.riders.empty()) b.riders.back()->leave();
+    while (!b.hinges.empty()) b.hinges.back()->destroyConstraint();
+    for (RaycastVehicle::Impl* v : vehicles) {  // a few at most
+        if (v && v->chassis == &b) v->invalidate();
     }
     b.removeFromWorld();
-    eraseOne(bodies, &b);
-    eraseOne(stepBodies, &b);
-    membershipDirty = true;
+    dropMember(bodies, b, membersLeft);
+    forgetStepLists();
 }
 
 void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
-    colliders.push_back(&c);
+    addMember(colliders, c);
     c.sim.order = ++joined;
     membershipDirty = true;
 }
@@ -180,29 +203,35 @@ void PhysicsWorld::Impl::addCollider(Collider::Impl& c) {
 void PhysicsWorld::Impl::removeCollider(Collider::Impl& c) {
     colliderLeaving(c, false);
     c.leave();
-    eraseOne(colliders, &c);
-    eraseOne(stepColliders, &c);
-    eraseOne(stepAlone, &c);
-    membershipDirty = true;
+    dropMember(colliders, c, membersLeft);
+    forgetStepLists();
 }
 
 void PhysicsWorld::Impl::addJoint(HingeJoint::Impl& j) {
-    joints.push_back(&j);
+    addMember(joints, j);
 }
 
 void PhysicsWorld::Impl::removeJoint(HingeJoint::Impl& j) {
     j.destroyConstraint();
-    eraseOne(joints, &j);
-    eraseOne(stepJoints, &j);
+    dropMember(joints, j, membersLeft);
+    forgetStepLists();
 }
 
 void PhysicsWorld::Impl::addVehicle(RaycastVehicle::Impl& v) {
-    vehicles.push_back(&v);
+    addMember(vehicles, v);
+}
+
+void PhysicsWorld::Impl::forgetStepLists() {
+    stepBodies.clear();
+    stepColliders.clear();
+    stepAlone.clear();
+    stepJoints.clear();
+    membershipDirty = true;
 }
 
 void PhysicsWorld::Impl::removeVehicle(RaycastVehicle::Impl& v) {
     v.invalidate();
-    eraseOne(vehicles, &v);
+    dropMember(vehicles, v, membersLeft);
 }
 
 PhysicsWorld::PhysicsWorld(World& world)
@@ -235,7 +264,9 @@ Vec3 PhysicsWorld::gravity() const {
 void PhysicsWorld::setGravity(Vec3 g) {
     impl_->gravity = g;
     impl_->dynamics.setGravity(toBt(g));
-    for (Rigidbody::Impl* b : impl_->bodies) b->propsDirty = true;
+    for (Rigidbody::Impl* b : impl_->bodies) {
+        if (b) b->propsDirty = true;
+    }
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
@@ -317,7 +348,7 @@ void PhysicsWorld::Impl::beforeSubstep(int index, int count) {
 std::size_t PhysicsWorld::bodyCount() const {
     return static_cast<std::size_t>(
         std::count_if(impl_->bodies.begin(), impl_->bodies.end(),
-                      [](const Rigidbody::Impl* b) { return b->inWorld; }));
+                      [](const Rigidbody::Impl* b) { return b && b->inWorld; }));
 }
 
 std::size_t PhysicsWorld::colliderCount() const {
