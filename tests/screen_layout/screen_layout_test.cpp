@@ -100,6 +100,12 @@ const std::vector<Screen>& screens() {
         {"paused", "Gameplay", {}, 0, {"Overlay/PausePanel"}, {"Levels/Level0/ObjectivePanel"}},
         {"wrecked", "Gameplay", {}, 0, {"Overlay/ChangeCarPanel"}, {"Levels/Level0/ObjectivePanel"}},
         {"loading", "Gameplay", {}, 0, {"Loading"}, {}},
+        {"stunt driving", "StuntGamePlay", {}, 1, {"DriveCanvas"}, {}},
+        {"stunt revive", "StuntGamePlay", {}, 1, {"ReviveCanvas"}, {}},
+        {"stunt paused", "StuntGamePlay", {}, 1, {"PauseCanvas/PausePanel"}, {}},
+        {"free ride", "FreeMode", {}, 2, {"DriveCanvas", "KeysCanvas/KeySlots/0"}, {}},
+        {"free ride revive", "FreeMode", {}, 2, {"ReviveCanvas/RevivePanel"}, {}},
+        {"free ride complete", "FreeMode", {}, 2, {"CompleteCanvas/Panel"}, {}},
         {"won", "Gameover", {}, 0, {}, {}},
         {"lost", "Gameover", {}, 0, {}, {}},
     };
