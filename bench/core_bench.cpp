@@ -12,6 +12,7 @@
 
 #include "platform/core/event.h"
 #include "platform/core/world.h"
+#include "support/unload_timing.h"
 
 namespace velmar {
 namespace {
@@ -117,10 +118,7 @@ void BM_RaiseEventToBoundHandlers(benchmark::State& state) {
 BENCHMARK(BM_RaiseEventToBoundHandlers)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_UnloadScene(benchmark::State& state) {
-    const auto count = static_cast<int>(state.range(0));
-    World world;
-    for (auto _ : state) {
-        state.PauseTiming();
+    bench::timeUnloads(state, [](World& world, int count) {
         {
             World::BuildScope scope(world);
             for (int i = 0; i < count; ++i) {
@@ -133,14 +131,7 @@ void BM_UnloadScene(benchmark::State& state) {
             }
         }
         world.runFrame(kFrame);  // started, as a level is when it goes
-        state.ResumeTiming();
-        world.unloadScene();
-    }
-    if (!world.roots().empty()) state.SkipWithError("the scene did not go");
-    state.SetComplexityN(count);
-    state.counters["per_object"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 BENCHMARK(BM_UnloadScene)
     ->RangeMultiplier(2)

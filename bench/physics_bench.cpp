@@ -34,6 +34,7 @@
 #include "platform/physics/bullet_bridge.h"
 #include "support/allocation_count.h"
 #include "support/crash_session.h"
+#include "support/unload_timing.h"
 
 
 namespace velmar {
@@ -219,10 +220,7 @@ BENCHMARK(BM_LevelStep)
 // pair cache is searched for each object that leaves it). The BigO line reports the
 // fit and "per_object" one object's cost.
 void BM_UnloadPhysicsScene(benchmark::State& state) {
-    const auto count = static_cast<int>(state.range(0));
-    World world;
-    for (auto _ : state) {
-        state.PauseTiming();
+    bench::timeUnloads(state, [](World& world, int count) {
         {
             World::BuildScope scope(world);
             for (int i = 0; i < count; ++i) {
@@ -247,14 +245,7 @@ void BM_UnloadPhysicsScene(benchmark::State& state) {
         }
         world.runFrame(1.0 / 60);  // in the simulation, as a level is when it goes
         PhysicsWorld::of(world).step();
-        state.ResumeTiming();
-        world.unloadScene();
-    }
-    if (!world.roots().empty()) state.SkipWithError("the scene did not go");
-    state.SetComplexityN(count);
-    state.counters["per_object"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 BENCHMARK(BM_UnloadPhysicsScene)
     ->RangeMultiplier(2)
