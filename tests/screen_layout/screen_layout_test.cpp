@@ -1,8 +1,9 @@
 // Every screen of the game laid out on the window shapes players bring (16:9 at two
-// sizes, a wide 20:9, 4:3 and a phone held upright) and checked from the interface's
-// own drawn record: no widget outside the window, no label cut short, no two buttons
-// on top of each other, no label over another label or under an icon, and every
-// button large enough for a thumb.
+// sizes, a wide 20:9, 4:3 and a phone held upright at 9:16 and 9:20) and checked from
+// the interface's own drawn record: no widget outside the window, no label cut short,
+// no two buttons on top of each other, no label over another label or under an icon,
+// nothing of the ad banner over the screen's labels and buttons, and every button
+// large enough for a thumb.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,6 +71,8 @@ FontCache& fonts() {
 
 // One screen as a player meets it: a scene, the saved values and game state it opens
 // with, and the panels brought up on it (objects activated, their canvases enabled).
+// An overlay that stays on while the screen is used (the ad banner, kept from the first
+// scene) is named in `over`: its widgets may cover no label or button of the screen.
 struct Screen {
     std::string name;
     std::string scene;
@@ -77,6 +80,8 @@ struct Screen {
     int mode = 0;  // GlobalValues::selectedMode
     std::vector<std::string> show;
     std::vector<std::string> hide;
+    std::string before = {};  // a scene played first, whose lasting objects stay
+    std::string over = {};
 };
 
 void PrintTo(const Screen& s, std::ostream* os) {
@@ -91,6 +96,9 @@ const std::vector<Screen>& screens() {
         {"menu, mode picked", "Menu", {{"PPAccept", 1}}, 0, {"MenuCanvas/ModePanel/SelectButton"}, {}},
         {"privacy", "Menu", {}, 0, {}, {}},
         {"shop", "Menu", {{"PPAccept", 1}}, 0, {"Shop/ShopCanvas"}, {}},
+        {"menu under the banner", "Menu", {{"PPAccept", 1}}, 0, {"BannerBase"}, {}, "Splash",
+         "BannerBase"},
+        {"result under the banner", "Gameover", {}, 0, {"BannerBase"}, {}, "Splash", "BannerBase"},
         {"level selection", "LevelSelection", {{"TotalLvlUnlock", 3}}, 0, {}, {}},
         {"stunt levels", "LevelSelection", {{"AllLvls", 1}}, 1, {}, {}},
         {"car selection", "CarSelection", {}, 0, {}, {}},
@@ -112,7 +120,8 @@ const std::vector<Screen>& screens() {
     return all;
 }
 
-const std::vector<Vec2> kWindows = {{1280, 720}, {1600, 720}, {1024, 768}, {720, 1600}, {1920, 1080}};
+const std::vector<Vec2> kWindows = {{1280, 720}, {1600, 720}, {1024, 768}, {720, 1280},
+                                    {720, 1600}, {1920, 1080}};
 
 bool overlap(const UiRect& a, const UiRect& b) {
     const Vec2 lo = {std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)};
@@ -172,8 +181,9 @@ std::string describe(const UiRect& r) {
     return s.str();
 }
 
-// Every fault of the frame, one line each.
-std::vector<std::string> faults(const UiFrame& frame) {
+// Every fault of the frame, one line each; `over` names the root of an overlay that
+// must leave the screen's labels and buttons uncovered.
+std::vector<std::string> faults(const UiFrame& frame, const std::string& over) {
     std::vector<std::string> out;
     const Vec2 screen = frame.screenSize;
     // Buttons are sized for a window 720 px across on its short side and 1280 on its
@@ -222,6 +232,23 @@ std::vector<std::string> faults(const UiFrame& frame) {
             if (together(a, b) && overlap(a.rect, b.rect) &&
                 !isBelow(b.gameObject(), a.gameObject())) {
                 out.push_back(a.path + " and " + b.path + " overlap");
+            }
+        }
+    }
+    auto inOverlay = [&](const UiDrawItem& item) {
+        const GameObject* canvas = canvasOf(item);
+        return !over.empty() && canvas && canvas->name() == over;
+    };
+    for (const UiDrawItem& cover : frame.items) {
+        if (!visible(cover) || !inOverlay(cover)) continue;
+        for (const UiDrawItem* b : buttons) {
+            if (!inOverlay(*b) && overlap(cover.rect, b->rect)) {
+                out.push_back(cover.path + " covers " + b->path);
+            }
+        }
+        for (const Label& l : labels) {
+            if (!inOverlay(*l.item) && overlap(cover.rect, l.ink)) {
+                out.push_back(cover.path + " covers \"" + l.item->text + "\" (" + l.item->path + ")");
             }
         }
     }
@@ -277,7 +304,13 @@ protected:
         GlobalValues::selectedMode = s.mode;
         GlobalValues::selectedLevel = 0;  // the crash level that opens on its objective
         GlobalValues::isWinner = s.name == "won";
-        ASSERT_FALSE(manager_.loadFirst(s.scene));
+        if (!s.before.empty()) {
+            ASSERT_FALSE(manager_.loadFirst(s.before));
+            world_.runFrame(kFrame);
+            ASSERT_TRUE(manager_.loadNow(s.scene));
+        } else {
+            ASSERT_FALSE(manager_.loadFirst(s.scene));
+        }
         for (int i = 0; i < 30; ++i) world_.runFrame(kFrame);
         ASSERT_EQ(manager_.currentScene(), s.scene);
         for (const std::string& path : s.hide) setShown(path, false);
@@ -302,7 +335,7 @@ TEST_P(ScreenLayoutTest, EveryWidgetFitsOnEveryWindowShape) {
     for (Vec2 window : kWindows) {
         const UiFrame frame = collectUi(world_, window);
         EXPECT_FALSE(frame.items.empty());
-        for (const std::string& fault : faults(frame)) {
+        for (const std::string& fault : faults(frame, s.over)) {
             ADD_FAILURE() << s.name << " at " << window.x << "x" << window.y << ": " << fault;
         }
     }
