@@ -119,10 +119,16 @@ protected:
     fs::path dir_;
 };
 
-// Off the deck at about 4 s: the prompt's five seconds run out and the level is lost,
-// with the way back to the stunt scene.
+// Off the deck at about 4 s: the prompt's five seconds run out and the level is lost;
+// the lost result screen's buttons (its Menu here) lead back to the stunt scene.
 TEST_F(StuntAttemptTest, AFallIntoTheWaterLosesOnceTheCountdownRunsOut) {
-    RunResult r = attempt(dir_, 0, kInputs / "level0_fall.input", 12);
+    const fs::path route = dir_ / "fall-then-menu.input";
+    {
+        std::ifstream in(kInputs / "level0_fall.input");
+        std::ofstream o(route);
+        o << in.rdbuf() << R"({"t": 11, "click": "ResultCanvas/Lose/MenuButton"})" << "\n";
+    }
+    RunResult r = attempt(dir_, 0, route, 10.5);
     ASSERT_EQ(r.exit, 0) << r.err;
     const nlohmann::json* state = r.exitState();
     ASSERT_NE(state, nullptr) << r.out;
@@ -134,6 +140,10 @@ TEST_F(StuntAttemptTest, AFallIntoTheWaterLosesOnceTheCountdownRunsOut) {
             EXPECT_GT(l["t"].get<double>(), 7.5) << "the level ended before the countdown did";
         }
     }
+    RunResult back = attempt(dir_, 0, route, 12);
+    ASSERT_EQ(back.exit, 0) << back.err;
+    EXPECT_EQ(back.sceneNames(),
+              (std::vector<std::string>{"StuntGamePlay", "Gameover", "StuntGamePlay"}));
 }
 
 struct Revival {
