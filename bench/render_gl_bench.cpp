@@ -1,51 +1,46 @@
 // The OpenGL scene renderer's cost on the real content: the crash scene "Gameplay"
-// (level 1, the first car) loaded as the program does and run two seconds in, then
-// drawn offscreen with a GlRenderer. Needs a display (a virtual one serves).
-//   BM_SceneFrame/W/H/Q: GlRenderer::submit + glFinish of the collected frame at a
-//     W x H viewport under quality level Q; counters give the time of an empty frame
-//     (one camera, nothing drawn) at the same size and the ratio of the two.
+// loaded and played as the program plays it (bench/support), then frames of it drawn
+// offscreen with a GlRenderer. Needs a display (a virtual one serves).
+//   BM_SceneFrame/W/H/Q: GlRenderer::submit + glFinish of level 1 (the second level)
+//     two seconds in, the car standing at the start, at a W x H viewport under quality
+//     level Q; counters give the time of an empty frame (one camera, nothing drawn) at
+//     the same size and the ratio of the two. The same frame has been measured since
+//     the first renderer, so its figures compare across versions.
+//   BM_ImpactFrame/W/H/Q: the same level's crash route half a second after the
+//     impact: the slow-motion look, the sparks, the wreck and the debris in view.
+//   BM_FeatureCost/F: the standing frame at 1280 x 720 on the high level with one of
+//     the look's features taken out or put in (F: 0 as collected, 1 no surface
+//     patterns, 2 no contact shadows, 3 no clouds, 4 no sky at all, 5 motion blur on,
+//     6 the slow-motion look on); "x_full" is its time over the frame as collected.
 //   BM_CollectDrawLists: the RenderSystem's collection alone (the back end does
 //     nothing), with its cost per draw item.
+// The program fails (exit status 1) rather than report a scene that did not load.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "crash/crash_components.h"
 #include "platform/app/app_services.h"
-#include "platform/app/random.h"
-#include "platform/audio/clip_library.h"
-#include "platform/core/component_registry.h"
-#include "platform/core/world.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_framebuffer.h"
-#include "platform/input/input.h"
 #include "platform/render/gl_renderer.h"
-#include "platform/render/material_library.h"
 #include "platform/render/render_system.h"
-#include "platform/runtime/component_types.h"
-#include "platform/scene/scene_manager.h"
-#include "platform/scene/scene_registry.h"
-#include "state/global_values.h"
-#include "state/global_values_fields.h"
+#include "support/crash_session.h"
 
 namespace {
 
 using namespace velmar;
+using bench::CrashSession;
+using bench::fail;
+using bench::Route;
 namespace fs = std::filesystem;
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr double kSettle = 2.0;  // seconds run before measuring: the car on its wheels
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "render_gl_bench: %s\n", what.c_str());
-    std::exit(1);
-}
+constexpr int kLevel = 1;
+constexpr double kSettle = 2.0;          // seconds played before the standing frame
+constexpr double kAfterImpact = 0.5;      // seconds played after the impact
 
 // Keeps nothing: collection is measured on its own, and the drawn frame is read from
 // the RenderSystem afterwards.
@@ -54,47 +49,54 @@ public:
     void submit(const RenderFrame&) override {}
 };
 
-// The context, the content and a world with the Gameplay scene, made once.
-struct Bench {
-    std::unique_ptr<GlContext> context;
-    std::unique_ptr<SceneRegistry> scenes;
-    World world;
-    std::unique_ptr<SceneManager> manager;
-    std::shared_ptr<DiscardingBackend> discard = std::make_shared<DiscardingBackend>();
-
-    Bench() {
-        std::string error;
-        context = GlContext::createOffscreen(64, 64, error);
-        if (!context) fail(error);
-        const fs::path dir = VELMAR_CONTENT_DIR;
-        auto quality = QualitySettings::loadFile((dir / "quality.json").string(), error);
-        if (!quality) fail(error);
-        services().setQualityTable(*quality);
-        if (auto err = materials().loadFile(dir / "materials.json")) fail(*err);
-        if (auto err = audioClips().load(dir / "sounds.json")) fail(*err);
-        registerPlatformComponents(ComponentRegistry::global());
-        VelmarGame::registerCrashComponents(ComponentRegistry::global());
-        scenes = std::make_unique<SceneRegistry>(dir);
-        if (auto err = scenes->load()) fail(*err);
-        if (auto err = world.layers().load(dir / "layers.json")) fail(*err);
-        input().attach(world);
-        VelmarGame::resetGlobalValues();
-        VelmarGame::GlobalValues::selectedMode = 0;
-        VelmarGame::GlobalValues::selectedLevel = 1;
-        VelmarGame::GlobalValues::selectedCar = 0;
-        velmar::random().seed(Random::kDefaultSeed);
-        RenderSystem::of(world).setBackend(discard);
-        manager = std::make_unique<SceneManager>(world, *scenes);
-        if (auto err = manager->loadFirst("Gameplay")) fail(*err);
-        for (double t = 0; t < kSettle; t += kFrame) world.runFrame(kFrame);
-        if (RenderSystem::of(world).frame().cameras.empty()) fail("the scene has no camera");
-    }
-    const RenderFrame& frame() { return RenderSystem::of(world).frame(); }
+// A frame of the crash scene collected at some moment of a played route, kept whole
+// (the meshes it points at live in the session's world).
+struct Moment {
+    std::unique_ptr<CrashSession> session;
+    RenderFrame frame;
 };
 
-Bench& bench() {
-    static Bench b;
-    return b;
+std::unique_ptr<GlContext>& context() {
+    static std::unique_ptr<GlContext> made = [] {
+        std::string error;
+        auto c = GlContext::createOffscreen(64, 64, error);
+        if (!c) fail(error);
+        auto quality = QualitySettings::loadFile(
+            (fs::path(VELMAR_CONTENT_DIR) / "quality.json").string(), error);
+        if (!quality) fail(error);
+        services().setQualityTable(*quality);
+        return c;
+    }();
+    return made;
+}
+
+Moment collect(bool impact) {
+    context();
+    Moment m;
+    m.session = std::make_unique<CrashSession>(kLevel, Route::Crash);
+    if (impact) {
+        m.session->runToImpact();
+        m.session->runUntil(m.session->seconds() + kAfterImpact);
+        if (!m.session->impactReached()) fail("the slow motion ended before the frame");
+    } else {
+        m.session->runUntil(kSettle);
+    }
+    RenderSystem& system = RenderSystem::of(m.session->world());
+    system.setBackend(std::make_shared<DiscardingBackend>());
+    system.render();
+    m.frame = system.frame();
+    if (m.frame.cameras.empty()) fail("the scene has no camera");
+    return m;
+}
+
+Moment& standing() {
+    static Moment m = collect(false);
+    return m;
+}
+
+Moment& impact() {
+    static Moment m = collect(true);
+    return m;
 }
 
 // Milliseconds per submit + glFinish of `frame`, over `count` frames.
@@ -109,47 +111,116 @@ double timeFrames(GlRenderer& renderer, const RenderFrame& frame, int count) {
     return spent.count() / count;
 }
 
-void BM_SceneFrame(benchmark::State& state) {
-    Bench& b = bench();
+// An offscreen target and a renderer for it, the uploads and targets made outside the
+// timing by a few frames drawn first.
+struct Drawing {
+    std::unique_ptr<GlFramebuffer> target;
+    GlRenderer renderer;
+
+    Drawing(int width, int height, int quality, const RenderFrame& warmUp) {
+        services().setQualityLevel(quality);
+        std::string error;
+        target = GlFramebuffer::create(width, height, error);
+        if (!target) fail(error);
+        target->bind();
+        renderer.setViewport(width, height);
+        timeFrames(renderer, warmUp, 5);
+    }
+    ~Drawing() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+};
+
+void measure(benchmark::State& state, const RenderFrame& frame) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    services().setQualityLevel(static_cast<int>(state.range(2)));
-    std::string error;
-    auto target = GlFramebuffer::create(width, height, error);
-    if (!target) fail(error);
-    target->bind();
-    GlRenderer renderer;
-    renderer.setViewport(width, height);
+    Drawing d(width, height, static_cast<int>(state.range(2)), frame);
 
     RenderFrame empty;
-    empty.cameras.push_back(b.frame().cameras.front());
-    empty.lighting = b.frame().lighting;
-    empty.fog = b.frame().fog;
-    timeFrames(renderer, b.frame(), 5);  // uploads and targets made outside the timing
-    const double emptyMs = timeFrames(renderer, empty, 30);
+    empty.cameras.push_back(frame.cameras.front());
+    empty.lighting = frame.lighting;
+    empty.fog = frame.fog;
+    empty.sky = frame.sky;
+    const double emptyMs = timeFrames(d.renderer, empty, 30);
 
     for (auto _ : state) {
-        renderer.submit(b.frame());
+        d.renderer.submit(frame);
         glFinish();
     }
-    const double sceneMs = timeFrames(renderer, b.frame(), 30);
-    state.counters["draws"] = static_cast<double>(b.frame().draws.size());
-    state.counters["scene_w"] = renderer.sceneWidth();
-    state.counters["scene_h"] = renderer.sceneHeight();
+    const double sceneMs = timeFrames(d.renderer, frame, 30);
+    state.counters["draws"] = static_cast<double>(frame.draws.size());
+    state.counters["scene_w"] = d.renderer.sceneWidth();
+    state.counters["scene_h"] = d.renderer.sceneHeight();
     state.counters["empty_ms"] = emptyMs;
     state.counters["scene_ms"] = sceneMs;
     state.counters["x_empty"] = sceneMs / emptyMs;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
+
+void BM_SceneFrame(benchmark::State& state) { measure(state, standing().frame); }
 BENCHMARK(BM_SceneFrame)
     ->Args({1280, 720, 1})
     ->Args({1280, 720, 0})
     ->Args({800, 480, 0})
+    ->Args({1920, 1080, 0})
     ->Unit(benchmark::kMillisecond);
 
+void BM_ImpactFrame(benchmark::State& state) {
+    const RenderFrame& frame = impact().frame;
+    if (!(frame.timeScale > 0 && frame.timeScale < 0.5f)) fail("the impact frame is not slowed");
+    measure(state, frame);
+    state.counters["particles"] = [&] {
+        double n = 0;
+        for (const ParticleBatch& b : frame.particles) n += static_cast<double>(b.particles.size());
+        return n;
+    }();
+}
+BENCHMARK(BM_ImpactFrame)
+    ->Args({1280, 720, 1})
+    ->Args({1280, 720, 0})
+    ->Unit(benchmark::kMillisecond);
+
+enum Feature { AsCollected, NoPatterns, NoContactShadows, NoClouds, NoSky, MotionBlur, SlowMotion };
+
+RenderFrame withFeature(const RenderFrame& full, Feature feature) {
+    RenderFrame f = full;
+    switch (feature) {
+        case AsCollected: break;
+        case NoPatterns:
+            for (DrawItem& d : f.draws) d.material.pattern = SurfacePattern::None;
+            break;
+        case NoContactShadows:
+            for (DrawItem& d : f.draws) d.contactShadow = false;
+            break;
+        case NoClouds: f.sky.clouds = 0; break;
+        case NoSky: f.sky.enabled = false; break;
+        case MotionBlur:
+            for (CameraView& c : f.cameras) {
+                c.motionBlur = true;
+                c.motionBlurAmount = 0.6f;
+            }
+            break;
+        case SlowMotion: f.timeScale = 0.2f; break;
+    }
+    return f;
+}
+
+void BM_FeatureCost(benchmark::State& state) {
+    const RenderFrame& full = standing().frame;
+    const RenderFrame frame = withFeature(full, static_cast<Feature>(state.range(0)));
+    Drawing d(1280, 720, 1, full);
+    const double fullMs = timeFrames(d.renderer, full, 30);
+    timeFrames(d.renderer, frame, 5);  // a feature's own programs built outside the timing
+    for (auto _ : state) {
+        d.renderer.submit(frame);
+        glFinish();
+    }
+    const double ms = timeFrames(d.renderer, frame, 30);
+    state.counters["scene_ms"] = ms;
+    state.counters["full_ms"] = fullMs;
+    state.counters["x_full"] = ms / fullMs;
+}
+BENCHMARK(BM_FeatureCost)->DenseRange(AsCollected, SlowMotion)->Unit(benchmark::kMillisecond);
+
 void BM_CollectDrawLists(benchmark::State& state) {
-    Bench& b = bench();
-    RenderSystem& system = RenderSystem::of(b.world);
+    RenderSystem& system = RenderSystem::of(standing().session->world());
     for (auto _ : state) system.render();
     const auto items = static_cast<double>(system.frame().draws.size());
     state.counters["draws"] = items;
