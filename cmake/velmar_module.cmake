@@ -32,9 +32,10 @@ function(velmar_module name dir)
   endif()
 endfunction()
 
-# velmar_test(NAME SOURCES... LIBS ...): a GoogleTest program registered with CTest.
+# velmar_test(NAME SOURCES... LIBS ... [LABELS ...]): a GoogleTest program registered
+# with CTest, its tests carrying the labels given (ctest -L picks them).
 function(velmar_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${VELMAR_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -42,5 +43,5 @@ function(velmar_test name)
   target_compile_definitions(${name} PRIVATE
     VELMAR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELMAR_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS "${T_LABELS}")
 endfunction()

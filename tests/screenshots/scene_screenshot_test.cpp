@@ -13,7 +13,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "support/png_file.h"
@@ -83,30 +82,6 @@ bool sceneDrawsSomething(const std::string& scene) {
     return !doc.is_discarded() && drawsSomething(doc);
 }
 
-struct PictureStats {
-    double luminanceSpread = 0;  // standard deviation, 0-255
-    std::size_t colours = 0;     // distinct RGB values
-};
-
-PictureStats statsOf(const test::PngPixels& png) {
-    PictureStats s;
-    std::unordered_set<std::uint32_t> colours;
-    double sum = 0, sumSquares = 0;
-    const std::size_t n = png.rgba.size() / 4;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* p = &png.rgba[i * 4];
-        double y = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
-        sum += y;
-        sumSquares += y * y;
-        colours.insert(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
-    }
-    if (n == 0) return s;
-    double mean = sum / static_cast<double>(n);
-    s.luminanceSpread = std::sqrt(std::max(0.0, sumSquares / static_cast<double>(n) - mean * mean));
-    s.colours = colours.size();
-    return s;
-}
-
 class Screenshots : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,7 +119,7 @@ TEST_F(Screenshots, EverySceneDrawsAPictureAtEveryQualityLevel) {
         test::PngPixels png = shoot(shot.scene, {"--quality", std::to_string(shot.quality)});
         ASSERT_EQ(png.width, 1280);
         ASSERT_EQ(png.height, 720);
-        PictureStats s = statsOf(png);
+        test::PictureStats s = test::statsOf(png);
         if (sceneDrawsSomething(shot.scene)) {
             EXPECT_GT(s.luminanceSpread, 6.0);
             EXPECT_GT(s.colours, 32u);
@@ -180,8 +155,8 @@ TEST_F(Screenshots, FogChangesThePicture) {
     }
     EXPECT_GT(changed, lowerHalf / 4 / 5) << "fewer than a fifth of the ground changed";
     EXPECT_GT(towardFog, changed * 9 / 10) << towardFog << " of " << changed;
-    EXPECT_GT(statsOf(clear).luminanceSpread, 6.0);  // both are pictures, not blanks
-    EXPECT_GT(statsOf(fogged).luminanceSpread, 2.0);
+    EXPECT_GT(test::statsOf(clear).luminanceSpread, 6.0);  // both are pictures, not blanks
+    EXPECT_GT(test::statsOf(fogged).luminanceSpread, 2.0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Reading a PNG the program wrote, for checks on its size and pixels.
+// Reading a PNG the program wrote, for checks on its size and pixels, and the figures
+// that tell a picture from a blank or single-colour frame.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <vector>
 
@@ -13,5 +15,12 @@ struct PngPixels {
 };
 
 PngPixels readPng(const std::filesystem::path& path);
+
+struct PictureStats {
+    double luminanceSpread = 0;  // standard deviation, 0-255
+    std::size_t colours = 0;     // distinct RGB values
+};
+
+PictureStats statsOf(const PngPixels& png);
 
 }  // namespace velmar::test
