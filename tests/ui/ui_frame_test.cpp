@@ -168,7 +168,21 @@ TEST_F(UiFrameTest, ButtonImagesShowInteractableAndTheDisabledTint) {
     EXPECT_EQ(item.color, (Color{0.5f, 0.4f, 0.2f, 0.5f}));
     EXPECT_EQ(play->color(), (Color{1, 0.8f, 0.4f, 1})) << "the set colour stays untinted";
 
+    // An icon on the button's face dims with it; one that catches presses of its own
+    // is a control of its own and keeps its colour.
+    Image* icon = test::makeImage(world, "Icon", &play->gameObject());
+    icon->setColor({1, 1, 1, 1});
+    icon->setRaycastTarget(false);
+    Image* badge = test::makeImage(world, "Badge", &play->gameObject());
+    badge->setColor({1, 1, 1, 1});
+    auto colourOf = [&](const char* path) {
+        return collectUi(world, kScreen).find(path, UiWidget::Image)->color;
+    };
+    EXPECT_EQ(colourOf("Menu/Play/Icon"), (Color{0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(colourOf("Menu/Play/Badge"), (Color{1, 1, 1, 1}));
     playButton->setInteractable(true);
+    EXPECT_EQ(colourOf("Menu/Play/Icon"), (Color{1, 1, 1, 1}));
+
     playButton->setEnabled(false);  // does not react, but is not locked either
     item = playItem();
     EXPECT_FALSE(item.interactable);

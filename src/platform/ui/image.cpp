@@ -67,7 +67,17 @@ Color Image::drawnColor() const {
         return Color{color_.r * t.r, color_.g * t.g, color_.b * t.b, color_.a * t.a};
     };
     const Button* button = gameObject().getComponent<Button>();
-    if (!button) return color_;
+    if (!button) {
+        // A mark on a button's face (its icon: a child that catches no presses) dims
+        // with a button that cannot be pressed, so a locked arrow does not look live.
+        const GameObject* face = gameObject().parent();
+        const Button* faceButton = face ? face->getComponent<Button>() : nullptr;
+        const Image* faceImage = face ? face->getComponent<Image>() : nullptr;
+        if (!raycastTarget_ && faceButton && faceImage && !faceButton->interactable()) {
+            return tinted(faceImage->disabledColor());
+        }
+        return color_;
+    }
     if (!button->interactable()) return tinted(disabledColor_);
     if (button->usable() && eventSystem().pressedButton().get() == button) {
         return tinted(kPressedTint);
