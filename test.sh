@@ -76,21 +76,38 @@ case "${1:-}" in
         CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_FUZZ=ON \
             -DVELMAR_TESTS=OFF -DVELMAR_BENCH=OFF
         cmake --build build-fuzz --target fuzzers
-        for target in build-fuzz/fuzz/*_fuzz; do
+        # As many targets at once as there are build jobs; each prints its lines when it ends.
+        fuzz_one() {
+            local target=$1 name corpus log
             name=$(basename "$target" _fuzz)
             corpus=$(mktemp -d)
             log=$(mktemp)
-            echo "fuzz: $name for ${seconds}s"
             # A failing input is kept in build-fuzz/, never in the source tree.
             if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
                 -artifact_prefix="build-fuzz/$name-" "$corpus" "fuzz/seeds/$name" >"$log" 2>&1; then
                 tail -n 60 "$log"
                 echo "fuzz: $name failed" >&2
-                exit 1
+                rm -rf "$corpus" "$log"
+                return 1
             fi
-            grep -E "^Done|DONE" "$log" | tail -n 1 || true
+            echo "fuzz: $name ran ${seconds}s: $(grep -E "^Done|DONE" "$log" | tail -n 1)"
             rm -rf "$corpus" "$log"
+        }
+        running=0
+        failed=0
+        for target in build-fuzz/fuzz/*_fuzz; do
+            fuzz_one "$target" &
+            running=$((running + 1))
+            if [ "$running" -ge "$jobs" ]; then
+                wait -n || failed=1
+                running=$((running - 1))
+            fi
         done
+        while [ "$running" -gt 0 ]; do
+            wait -n || failed=1
+            running=$((running - 1))
+        done
+        [ "$failed" -eq 0 ] || { echo "fuzz: a target failed" >&2; exit 1; }
         echo "fuzz: every target ran clean"
         ;;
     --release)
