@@ -230,6 +230,34 @@ TEST_F(StuntAttemptTest, EveryCarAndWeatherLoadsCleanly) {
     }
 }
 
+// Esc pauses a course and resumes it; the pad's Start does the same.
+TEST_F(StuntAttemptTest, EscapeOrStartTogglesThePause) {
+    const fs::path route = dir_ / "pause.input";
+    std::ofstream(route) << R"({"t": 0.0, "key": "Up", "down": true}
+{"t": 3.0, "key": "Escape", "down": true}
+{"t": 3.1, "key": "Escape", "down": false}
+{"t": 4.0, "key": "Escape", "down": true}
+{"t": 4.1, "key": "Escape", "down": false}
+{"t": 5.0, "pad": "Start", "down": true}
+{"t": 5.1, "pad": "Start", "down": false}
+)";
+    RunResult r = attempt(dir_, 0, route, 5.5);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::pair<double, double>> scales;
+    for (const auto& l : r.lines) {
+        if (l.value("ev", "") == "timescale" && l["t"].get<double>() < 5.5) {
+            scales.emplace_back(l["t"].get<double>(), l["value"].get<double>());
+        }
+    }
+    ASSERT_EQ(scales.size(), 3u) << r.out;
+    EXPECT_NEAR(scales[0].first, 3.1, 0.05);
+    EXPECT_EQ(scales[0].second, 0);
+    EXPECT_NEAR(scales[1].first, 4.1, 0.05);
+    EXPECT_EQ(scales[1].second, 1);
+    EXPECT_NEAR(scales[2].first, 5.1, 0.05);
+    EXPECT_EQ(scales[2].second, 0);
+}
+
 // A new player's road: the menu, stunt mode at night, the first level, the finish, the
 // result screen's Next, and the second level opened in the stunt scene.
 TEST_F(StuntAttemptTest, FromTheMenuThroughAWinToTheNextLevel) {
