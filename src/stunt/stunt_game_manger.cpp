@@ -2,6 +2,7 @@
 // frame, the revive prompt with its countdown, revivals, the crash sounds and the pause.
 #include "stunt/stunt_game_manger.h"
 
+#include "crash/player.h"
 #include "platform/app/log.h"
 #include "platform/app/random.h"
 #include "platform/audio/audio_source.h"
@@ -242,6 +243,9 @@ void StuntGameManger::ReviveAt(velmar::Vec3 position, velmar::Quat rotation) {
         return;
     }
     GameObject* copy = world().instantiate(*original, position, rotation);
+    // The intro shots belong to the level's start: a revived car goes straight back to
+    // the driving view.
+    if (Player* player = copy->getComponent<Player>()) velmar::setActive(player->vCams, false);
     velmar::setActive(currentCar, false);
     currentCar = copy;
     copy->setActive(true);

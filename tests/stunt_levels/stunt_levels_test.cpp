@@ -173,6 +173,11 @@ TEST_P(StuntRevivalTest, ReviveButtonPutsAFreshCarBack) {
     EXPECT_NEAR(car["position"][0].get<double>(), 0, 0.5);
     EXPECT_NEAR(car["position"][2].get<double>(), c.expectZ, 1.0);
     EXPECT_GT(car["position"][1].get<double>(), 12) << "not on the deck";
+    for (const auto& child : car["children"]) {  // no intro shots: straight back to driving
+        if (child["name"] == "VCams") {
+            EXPECT_FALSE(child["activeInHierarchy"].get<bool>());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
