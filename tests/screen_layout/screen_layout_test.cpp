@@ -92,6 +92,7 @@ const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"splash", "Splash", {}, 0, {}, {}},
         {"rate us", "Splash", {}, 0, {"RateUsCanvas"}, {}},
+        {"ad loading", "Splash", {}, 0, {"AdsLoadCanvas"}, {}},
         {"menu", "Menu", {{"PPAccept", 1}}, 0, {}, {}},
         {"menu, mode picked", "Menu", {{"PPAccept", 1}}, 0, {"MenuCanvas/ModePanel/SelectButton"}, {}},
         {"privacy", "Menu", {}, 0, {}, {}},
