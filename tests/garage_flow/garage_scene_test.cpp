@@ -2,94 +2,36 @@
 // prints cannot show it: the specification bars of the first and the last car, and the
 // paint chosen in the garage on the car that the crash level then drives.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "ads/ads_components.h"
-#include "crash/crash_components.h"
-#include "garage/garage_components.h"
 #include "garage/garage_manager.h"
 #include "garage/specs.h"
-#include "platform/app/random.h"
-#include "platform/audio/clip_library.h"
-#include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/render/material_library.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/render_system.h"
-#include "platform/runtime/component_types.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/scene/scene_registry.h"
-#include "platform/store/settings_store.h"
-#include "platform/store/store_access.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
-#include "screens/screen_components.h"
 #include "state/global_values.h"
-#include "state/global_values_fields.h"
+#include "support/shipped_scenes.h"
 
 namespace velmar {
 namespace {
 
-namespace fs = std::filesystem;
 using VelmarGame::GlobalValues;
 
 constexpr double kFrame = 1.0 / 60;
 
-// The shipped content and every component type, loaded once as the program loads them.
-const SceneRegistry& content() {
-    static const std::unique_ptr<SceneRegistry> registry = [] {
-        const fs::path dir = VELMAR_CONTENT_DIR;
-        EXPECT_FALSE(materials().loadFile(dir / "materials.json"));
-        EXPECT_FALSE(audioClips().load(dir / "sounds.json"));
-        registerPlatformComponents(ComponentRegistry::global());
-        VelmarGame::registerCrashComponents(ComponentRegistry::global());
-        VelmarGame::registerScreenComponents(ComponentRegistry::global());
-        VelmarGame::registerGarageComponents(ComponentRegistry::global());
-        VelmarPkg::registerAdsComponents(ComponentRegistry::global());
-        auto r = std::make_unique<SceneRegistry>(dir);
-        EXPECT_FALSE(r->load());
-        return r;
-    }();
-    return *registry;
-}
-
-class GarageSceneTest : public ::testing::Test {
+class GarageSceneTest : public test::ShippedScenes<> {
 protected:
-    GarageSceneTest()
-        : storeDir_(fs::temp_directory_path() / ("velmar-garage-scene-" + std::to_string(::getpid()))),
-          manager_(world_, content()) {}
-
-    void SetUp() override {
-        fs::remove_all(storeDir_);
-        store_ = std::make_unique<SettingsStore>(storeDir_);
-        setCurrentSettingsStore(store_.get());
-        VelmarGame::resetGlobalValues();
-        resetInput();
-        resetEventSystem();
-        random().seed(Random::kDefaultSeed);
-        EXPECT_FALSE(world_.layers().load(content().contentDir() / "layers.json"));
-        input().attach(world_);
-        RenderSystem::of(world_).setDrawing(false);  // as the headless program runs
-        manager_.setWaitForBackgroundLoads(true);
-    }
-    void TearDown() override {
-        world_.unloadScene();
-        materials().resetToLoaded();  // as the next start of the game has them
-        setCurrentSettingsStore(nullptr);
-        resetEventSystem();
-        resetInput();
-        VelmarGame::resetGlobalValues();
-        fs::remove_all(storeDir_);
-    }
+    GarageSceneTest() : ShippedScenes("garage-scene") {}
 
     // Loads `scene` and plays `route` (input-script lines) until `seconds` of loop time.
     void play(const std::string& scene, const std::string& route, double seconds) {
@@ -111,10 +53,6 @@ protected:
         return o;
     }
 
-    fs::path storeDir_;
-    std::unique_ptr<SettingsStore> store_;
-    World world_;
-    SceneManager manager_;
     std::unique_ptr<InputScript> script_;
 };
 

@@ -5,64 +5,33 @@
 // nothing of the ad banner over the screen's labels and buttons, and every button
 // large enough for a thumb.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <ostream>
-#include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "game/game_components.h"
-#include "platform/app/random.h"
-#include "platform/audio/clip_library.h"
-#include "platform/core/component_registry.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
-#include "platform/render/material_library.h"
-#include "platform/render/render_system.h"
-#include "platform/runtime/component_types.h"
-#include "platform/scene/scene_manager.h"
-#include "platform/scene/scene_registry.h"
-#include "platform/store/settings_store.h"
-#include "platform/store/store_access.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/event_system.h"
 #include "platform/ui/font_cache.h"
 #include "platform/ui/text_layout.h"
 #include "platform/ui/ui_frame.h"
 #include "platform/ui/ui_layout.h"
 #include "state/global_values.h"
-#include "state/global_values_fields.h"
+#include "support/shipped_scenes.h"
 
 namespace velmar {
 namespace {
 
-namespace fs = std::filesystem;
 using VelmarGame::GlobalValues;
 
 constexpr double kFrame = 1.0 / 60;
 constexpr float kMinButtonPixels = 48;  // a button's short side, at least
 constexpr float kSlack = 0.5f;          // rounding of the layout, in pixels
-
-const SceneRegistry& content() {
-    static const std::unique_ptr<SceneRegistry> registry = [] {
-        const fs::path dir = VELMAR_CONTENT_DIR;
-        EXPECT_FALSE(materials().loadFile(dir / "materials.json"));
-        EXPECT_FALSE(audioClips().load(dir / "sounds.json"));
-        registerPlatformComponents(ComponentRegistry::global());
-        VelmarGame::registerGameComponents(ComponentRegistry::global());
-        auto r = std::make_unique<SceneRegistry>(dir);
-        EXPECT_FALSE(r->load());
-        return r;
-    }();
-    return *registry;
-}
 
 FontCache& fonts() {
     static FontCache cache(FontFace::loadInterfaceFont());
@@ -271,34 +240,9 @@ std::vector<std::string> faults(const UiFrame& frame, const std::string& over) {
     return out;
 }
 
-class ScreenLayoutTest : public ::testing::TestWithParam<Screen> {
+class ScreenLayoutTest : public test::ShippedScenes<::testing::TestWithParam<Screen>> {
 protected:
-    ScreenLayoutTest()
-        : storeDir_(fs::temp_directory_path() / ("velmar-layout-" + std::to_string(::getpid()))),
-          manager_(world_, content()) {}
-
-    void SetUp() override {
-        fs::remove_all(storeDir_);
-        store_ = std::make_unique<SettingsStore>(storeDir_);
-        setCurrentSettingsStore(store_.get());
-        VelmarGame::resetGlobalValues();
-        resetInput();
-        resetEventSystem();
-        random().seed(Random::kDefaultSeed);
-        EXPECT_FALSE(world_.layers().load(content().contentDir() / "layers.json"));
-        input().attach(world_);
-        RenderSystem::of(world_).setDrawing(false);
-        manager_.setWaitForBackgroundLoads(true);
-    }
-    void TearDown() override {
-        world_.unloadScene();
-        materials().resetToLoaded();
-        setCurrentSettingsStore(nullptr);
-        resetEventSystem();
-        resetInput();
-        VelmarGame::resetGlobalValues();
-        fs::remove_all(storeDir_);
-    }
+    ScreenLayoutTest() : ShippedScenes("layout") {}
 
     void open(const Screen& s) {
         for (const auto& [key, value] : s.store) store_->setInt(key, value);
@@ -324,10 +268,6 @@ protected:
         if (Canvas* c = o->getComponent<Canvas>()) c->setEnabled(shown);
     }
 
-    fs::path storeDir_;
-    std::unique_ptr<SettingsStore> store_;
-    World world_;
-    SceneManager manager_;
 };
 
 TEST_P(ScreenLayoutTest, EveryWidgetFitsOnEveryWindowShape) {
