@@ -240,9 +240,9 @@ TEST(CarControllerTest, AScriptDrivesTheSameStepsAtAnyFrameRate) {
         rig.world.addHook(FramePhase::FixedStep, [&](World&) {
             if (++steps == kSteps) end = rig.car->transform().position();
         });
-        for (std::size_t i = 0; steps < kSteps; ++i) {
-            rig.world.runFrame(c.frames[i % c.frames.size()]);
-        }
+        // The hook counts the steps, so the loop's condition is not the loop's to change.
+        std::size_t frame = 0;
+        while (steps < kSteps) rig.world.runFrame(c.frames[frame++ % c.frames.size()]);
         EXPECT_GT(glm::length(end), 5) << "the route drove the car";
         ends.push_back(end);
     }
