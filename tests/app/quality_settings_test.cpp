@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"{}", "content/quality.json: missing field \"levels\""},
         BadFile{R"({"levels":[],"x":1})",
                 "content/quality.json: unknown field \"x\" (expected only \"levels\")"},
+        // A key with a line break in it stays on the message's one line.
+        BadFile{"{\"levels\":[],\"a\\nb\":1}",
+                "content/quality.json: unknown field \"a\\nb\" (expected only \"levels\")"},
         BadFile{R"({"levels":[]})",
                 "content/quality.json: levels: expected a non-empty list of quality levels, got a "
                 "list"},

@@ -11,6 +11,12 @@ namespace {
 
 using nlohmann::json;
 
+// A key of the file as the message shows it: quoted, with control characters escaped, so
+// the message stays on one line whatever the file holds.
+std::string quoted(const std::string& key) {
+    return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 // What a JSON value is, in the words of an error message.
 std::string describe(const json& value) {
     switch (value.type()) {
@@ -80,8 +86,8 @@ QualityLevel readLevel(const json& entry, const std::string& where) {
         bool known = key == "renderScale";  // the one optional field
         for (const char* field : kFields) known = known || key == field;
         if (!known)
-            throw QualityError{where, "unknown field \"" + key +
-                                          "\" (expected name, shadows, heavyEffects, resolution, "
+            throw QualityError{where, "unknown field " + quoted(key) +
+                                          " (expected name, shadows, heavyEffects, resolution, "
                                           "msaa, renderScale)"};
     }
 
@@ -165,7 +171,7 @@ std::optional<QualitySettings> QualitySettings::parse(std::string_view text,
         for (const auto& [key, unused] : root.items()) {
             (void)unused;
             if (key != "levels")
-                throw QualityError{"", "unknown field \"" + key + "\" (expected only \"levels\")"};
+                throw QualityError{"", "unknown field " + quoted(key) + " (expected only \"levels\")"};
         }
         if (!root.contains("levels")) throw QualityError{"", "missing field \"levels\""};
         const json& list = root.at("levels");
