@@ -94,8 +94,8 @@ TEST_F(GarageSceneTest, ThePaintChosenInTheGarageIsOnTheCarTheCrashLevelDrives) 
     const std::string design = "GarageCanvas/CarDesignButtons/";
     const std::string slot = design + "Palettes/Paint/01Color";
     play("Garage",
-         click(1.5, "GarageCanvas/RightArrow") + click(2.0, design + "00Paint") +
-             click(2.8, slot) + click(3.5, design + "DriveButton"),
+         click(1.5, "GarageCanvas/RightArrow") + click(2.0, design + "00Paint") + click(2.8, slot) +
+             click(3.5, design + "DriveButton"),
          3.4);
     const Color paint = find(slot)->getComponent<Image>()->color();
     runUntil(4.0);

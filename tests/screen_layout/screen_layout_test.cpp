@@ -1,5 +1,5 @@
 // Every screen of the game laid out on the window shapes players bring (16:9 at two
-// sizes, a wide 20:9, 4:3 and a phone held upright at 9:16 and 9:20) and checked from
+// sizes, 20:9 and 21:9, 4:3, a phone held upright at 9:16 and 9:20) and checked from
 // the interface's own drawn record: no widget outside the window, no label cut short,
 // no two buttons on top of each other, no label over another label or under an icon,
 // nothing of the ad banner over the screen's labels and buttons, and every button
@@ -58,12 +58,15 @@ void PrintTo(const Screen& s, std::ostream* os) {
 }
 
 const std::vector<Screen>& screens() {
+    // One screen a row.
+    // clang-format off
     static const std::vector<Screen> all = {
         {"splash", "Splash", {}, 0, {}, {}},
         {"rate us", "Splash", {}, 0, {"RateUsCanvas"}, {}},
         {"ad loading", "Splash", {}, 0, {"AdsLoadCanvas"}, {}},
         {"menu", "Menu", {{"PPAccept", 1}}, 0, {}, {}},
-        {"menu, mode picked", "Menu", {{"PPAccept", 1}}, 0, {"MenuCanvas/ModePanel/SelectButton"}, {}},
+        {"menu, mode picked", "Menu", {{"PPAccept", 1}}, 0,
+         {"MenuCanvas/ModePanel/SelectButton"}, {}},
         {"privacy", "Menu", {}, 0, {}, {}},
         {"shop", "Menu", {{"PPAccept", 1}}, 0, {"Shop/ShopCanvas"}, {}},
         {"menu under the banner", "Menu", {{"PPAccept", 1}}, 0, {"BannerBase"}, {}, "Splash",
@@ -76,7 +79,8 @@ const std::vector<Screen>& screens() {
         {"objective", "Gameplay", {}, 0, {"Levels/Level0/ObjectivePanel"}, {}},
         {"driving", "Gameplay", {}, 0, {"DriveCanvas"}, {"Levels/Level0/ObjectivePanel"}},
         {"paused", "Gameplay", {}, 0, {"Overlay/PausePanel"}, {"Levels/Level0/ObjectivePanel"}},
-        {"wrecked", "Gameplay", {}, 0, {"Overlay/ChangeCarPanel"}, {"Levels/Level0/ObjectivePanel"}},
+        {"wrecked", "Gameplay", {}, 0, {"Overlay/ChangeCarPanel"},
+         {"Levels/Level0/ObjectivePanel"}},
         {"loading", "Gameplay", {}, 0, {"Loading"}, {}},
         {"stunt driving", "StuntGamePlay", {}, 1, {"DriveCanvas"}, {}},
         {"stunt revive", "StuntGamePlay", {}, 1, {"ReviveCanvas"}, {}},
@@ -87,11 +91,12 @@ const std::vector<Screen>& screens() {
         {"won", "Gameover", {}, 0, {}, {}},
         {"lost", "Gameover", {}, 0, {}, {}},
     };
+    // clang-format on
     return all;
 }
 
-const std::vector<Vec2> kWindows = {{1280, 720}, {1600, 720}, {1024, 768}, {720, 1280},
-                                    {720, 1600}, {1920, 1080}};
+const std::vector<Vec2> kWindows = {{1280, 720}, {1600, 720}, {2560, 1080}, {1024, 768},
+                                    {720, 1280}, {720, 1600}, {1920, 1080}};
 
 bool overlap(const UiRect& a, const UiRect& b) {
     const Vec2 lo = {std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)};
@@ -218,7 +223,8 @@ std::vector<std::string> faults(const UiFrame& frame, const std::string& over) {
         }
         for (const Label& l : labels) {
             if (!inOverlay(*l.item) && overlap(cover.rect, l.ink)) {
-                out.push_back(cover.path + " covers \"" + l.item->text + "\" (" + l.item->path + ")");
+                out.push_back(cover.path + " covers \"" + l.item->text + "\" (" + l.item->path +
+                              ")");
             }
         }
     }
@@ -267,7 +273,6 @@ protected:
         o->setActive(shown);
         if (Canvas* c = o->getComponent<Canvas>()) c->setEnabled(shown);
     }
-
 };
 
 TEST_P(ScreenLayoutTest, EveryWidgetFitsOnEveryWindowShape) {

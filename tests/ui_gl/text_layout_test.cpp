@@ -109,7 +109,8 @@ TEST(TextLayout, TextThatDoesNotFitShrinksThenIsCutInsideTheRectangle) {
     for (const auto& [text, rect, pixels] :
          {std::tuple{"1", UiRect{{195, 301.5f}, {270, 171}}, 78.0f},
           std::tuple{"Jump the gaps, land the flips", UiRect{{548, 654}, {310, 24}}, 16.0f}}) {
-        const TextLayout whole = lay(text, rect, pixels, HorizontalAlign::Center, VerticalAlign::Middle);
+        const TextLayout whole =
+            lay(text, rect, pixels, HorizontalAlign::Center, VerticalAlign::Middle);
         EXPECT_FALSE(whole.cut) << text;
         EXPECT_TRUE(inside(inkBounds(whole), rect)) << text;
     }

@@ -23,10 +23,9 @@ void UprightView::reflect(TypeBuilder<UprightView>& t) {
 void UprightView::onEnable() {
     // The camera phase runs the brain's shots first (it hooked in before this did), so
     // the angle fitted here is the one the frame is drawn with.
-    hook_ = world().addHook(FramePhase::Camera,
-                            [self = Handle<UprightView>(this)](World&) {
-                                if (UprightView* view = self.get()) view->fit();
-                            });
+    hook_ = world().addHook(FramePhase::Camera, [self = Handle<UprightView>(this)](World&) {
+        if (UprightView* view = self.get()) view->fit();
+    });
 }
 
 void UprightView::onDisable() {

@@ -39,8 +39,8 @@ protected:
 
 private:
     int hook_ = 0;
-    float landscape_ = 0;   // the angle the camera was given
-    float applied_ = -1;    // the angle this set last (-1: none yet)
+    float landscape_ = 0;  // the angle the camera was given
+    float applied_ = -1;   // the angle this set last (-1: none yet)
 };
 
 }  // namespace velmar
