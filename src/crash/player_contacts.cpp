@@ -13,6 +13,7 @@
 // contact step otherwise. (Were the free-mode step to restart it in every mode, it
 // would run first and leave a crash or stunt collision silent for the next half
 // second, which in slow motion is five seconds of silence after the crash.)
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -160,7 +161,10 @@ void Player::CrasherRule(StuntCarLink& stunt) {
 }
 
 void Player::OnColl_FreeMode(GameObject& collObj, const velmar::Impact& impact) {
-    float v = ImpactSpeed();
+    // The body's speed is read once the physics step has resolved the contact: a car
+    // that met a wall head-on has all but stopped by then. How hard the hit was is the
+    // larger of that and the speed at which the two met.
+    const float v = std::max(ImpactSpeed(), impact.speed);
     FreeModeLink* freeMode = FreeModeLink::current();
     if (std::trunc(v) > kHardImpact) {
         if (bodyPartsList.empty() && freeMode) {

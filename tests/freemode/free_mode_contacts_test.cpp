@@ -65,5 +65,23 @@ TEST_F(FreeModeBehindTheCar, AHardImpactWithNoPanelLeftWrecksTheCar) {
     EXPECT_TRUE(scene.revivePanel->activeSelf());
 }
 
+// Physics has all but stopped the car by the time the contact is reported; the hit
+// still counts as hard as the speed the car met the wall at.
+TEST_F(FreeModeBehindTheCar, AHeadOnWallCrashIsAHardImpact) {
+    crashtest::CarRig& car = crash->car();
+    const velmar::Vec3 at = car.root->transform().position();
+    crash->wall("Wall", "Default", at + velmar::Vec3(0, 0, 8), velmar::Vec3(8, 4, 1));
+    car.body->setVelocity({0, 0, 15});
+    ASSERT_TRUE(crash->runUntil([&] { return !car.panels[0]->isFirstHit || !car.panels[1]->isFirstHit; }, 120))
+        << "the crash hit no panel";
+    EXPECT_FALSE(GlobalValues::isGameover) << "a panel took the hit";
+
+    car.player->bodyPartsList.clear();  // every panel torn off
+    car.root->transform().setPosition(at);
+    car.body->setVelocity({0, 0, 15});
+    ASSERT_TRUE(crash->runUntil([&] { return GlobalValues::isGameover; }, 120));
+    EXPECT_TRUE(scene.glass->activeSelf());
+}
+
 }  // namespace
 }  // namespace VelmarGame
