@@ -1,0 +1,146 @@
+// Free mode in the real program, headless, on the shipped "FreeMode" scene: scripted
+// drives collect the keys of levels 0 and 1, one wrecks the car against the fence, and
+// a player's way from the menu runs through a completed level, a wreck, Restart, a
+// second wreck and the rewarded ad for the next car.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/program_runner.h"
+
+namespace velmar {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunResult;
+
+const fs::path kInputs = fs::path(VELMAR_SOURCE_DIR) / "tests" / "freemode_play" / "inputs";
+
+// The object at `path` in a --dump-tree object, or null.
+const nlohmann::json* find(const nlohmann::json& node, const std::string& path) {
+    const char* list = node.contains("objects") ? "objects" : "children";
+    if (!node.contains(list)) return nullptr;
+    for (const auto& child : node[list]) {
+        if (child.value("path", "") == path) return &child;
+        const std::string prefix = child.value("path", "") + "/";
+        if (path.compare(0, prefix.size(), prefix) == 0) return find(child, path);
+    }
+    return nullptr;
+}
+
+class FreePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = test::freshTestFolder("velmar-free-play"); }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    RunResult play(std::vector<std::string> args) {
+        args.insert(args.end(), {"--trace", "--dump-tree"});
+        RunResult r = test::runProgram(args, dir_);
+        EXPECT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.problems(), std::vector<std::string>{});
+        return r;
+    }
+    static RunResult inFreeMode(FreePlayTest& t, int level, const std::string& input, double seconds,
+                                std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--scene", "FreeMode", "--set",
+                                         "freeModeLvl=" + std::to_string(level), "--input",
+                                         (kInputs / input).string(), "--seconds",
+                                         std::to_string(seconds)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return t.play(args);
+    }
+    // Whether the object at `path` is active itself; fails the test when it is missing.
+    static bool active(const RunResult& r, const std::string& path) {
+        const nlohmann::json* tree = r.tree();
+        const nlohmann::json* o = tree ? find(*tree, path) : nullptr;
+        EXPECT_NE(o, nullptr) << "no " << path << " in the tree";
+        return o && (*o)["activeSelf"].get<bool>();
+    }
+    static bool present(const RunResult& r, const std::string& path) {
+        const nlohmann::json* tree = r.tree();
+        return tree && find(*tree, path);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FreePlayTest, KeyRoutesCompleteLevelsZeroAndOne) {
+    for (int level : {0, 1}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        RunResult r = inFreeMode(*this, level, "level" + std::to_string(level) + "_keys.input", 12);
+        const nlohmann::json* state = r.exitState();
+        ASSERT_NE(state, nullptr) << r.out;
+        EXPECT_TRUE((*state)["isGameover"].get<bool>()) << "the level was not completed";
+        EXPECT_EQ((*state)["freeModeLvl"], level);
+        const std::string keys = "Levels/Level" + std::to_string(level) + "/Key";
+        for (int k = 0; k <= level; ++k) {
+            EXPECT_FALSE(active(r, keys + std::to_string(k))) << "key " << k << " not picked up";
+            EXPECT_TRUE(active(r, "KeysCanvas/KeyMarks/" + std::to_string(k)));
+        }
+        EXPECT_FALSE(active(r, "KeysCanvas/KeyMarks/" + std::to_string(level + 1)));
+        EXPECT_TRUE(active(r, "CompleteCanvas/Panel"));
+        EXPECT_FALSE(active(r, "ReviveCanvas/RevivePanel"));
+        EXPECT_FALSE(active(r, "Overlay/BrokenGlass"));
+    }
+}
+
+// The car reaches the fence flat out with one door already torn off by the crates: the
+// blow takes the other door and the next one wrecks the car, between 19 and 19.5 s.
+TEST_F(FreePlayTest, WreckShowsTheBrokenGlassThenTheReviveScreenThreeSecondsLater) {
+    RunResult waiting = inFreeMode(*this, 1, "level1_wreck.input", 21.9);
+    const nlohmann::json* state = waiting.exitState();
+    ASSERT_NE(state, nullptr) << waiting.out;
+    EXPECT_TRUE((*state)["isGameover"].get<bool>());
+    EXPECT_TRUE(active(waiting, "Overlay/BrokenGlass"));
+    EXPECT_FALSE(active(waiting, "ReviveCanvas/RevivePanel")) << "before the 3 s were up";
+    EXPECT_FALSE(active(waiting, "Levels/Level1/Key0")) << "the first key was picked up";
+    EXPECT_TRUE(active(waiting, "Levels/Level1/Key1")) << "a wreck, not a completed level";
+    for (const char* door : {"DoorL", "DoorR"}) {
+        EXPECT_FALSE(present(waiting, std::string("Cars/Coupe/") + door)) << door << " still on the car";
+        EXPECT_TRUE(present(waiting, door)) << door << " lies in the world";
+    }
+    const nlohmann::json* car = find(*waiting.tree(), "Cars/Coupe");
+    ASSERT_NE(car, nullptr);
+    EXPECT_LT((*car)["position"][0].get<double>(), -330) << "the car is at the west fence";
+
+    RunResult revived = inFreeMode(*this, 1, "level1_wreck.input", 22.6);
+    EXPECT_TRUE(active(revived, "ReviveCanvas/RevivePanel"));
+    EXPECT_TRUE(active(revived, "Overlay/BrokenGlass"));
+}
+
+TEST_F(FreePlayTest, FromTheMenuThroughAWreckAndRestartToTheRewardedNextCar) {
+    RunResult r = play({"--input", (kInputs / "menu_to_next_car.input").string(), "--seconds", "80"});
+    EXPECT_EQ(r.sceneNames(), (std::vector<std::string>{"Splash", "Menu", "FreeMode", "FreeMode",
+                                                         "FreeMode", "FreeMode"}))
+        << "Free ride, Next, Restart, the next car";
+    int carEvents = 0;
+    for (const auto& l : r.lines) {
+        if (l.value("ev", "") == "analytics" && l.value("name", "").rfind("2fmodecar", 0) == 0) ++carEvents;
+    }
+    EXPECT_EQ(carEvents, 1);
+    const nlohmann::json* state = r.exitState();
+    ASSERT_NE(state, nullptr) << r.out;
+    EXPECT_EQ((*state)["freeModeLvl"], 1) << "Restart and the reward keep the level";
+    EXPECT_EQ((*state)["activeCar"], 1);
+    EXPECT_EQ((*state)["rewardType"], "ucar");
+    EXPECT_FALSE(active(r, "Cars/Coupe"));
+    EXPECT_TRUE(active(r, "Cars/Pickup"));
+    EXPECT_TRUE(active(r, "Levels/Level1"));
+    EXPECT_FALSE(active(r, "Levels/Level0"));
+}
+
+// Leaving for the menu brings free mode back to its first level and car.
+TEST_F(FreePlayTest, MenuFromTheCompletionScreenResetsTheProgress) {
+    RunResult r = inFreeMode(*this, 1, "level1_then_menu.input", 13, {"--set", "activeCar=2"});
+    EXPECT_EQ(r.sceneNames(), (std::vector<std::string>{"FreeMode", "Menu"}));
+    const nlohmann::json* state = r.exitState();
+    ASSERT_NE(state, nullptr) << r.out;
+    EXPECT_EQ((*state)["freeModeLvl"], 0);
+    EXPECT_EQ((*state)["activeCar"], 0);
+}
+
+}  // namespace
+}  // namespace velmar
