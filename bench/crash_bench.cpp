@@ -11,6 +11,13 @@
 //                        impact and the second of game time after it (the slow motion
 //                        and the wreck), every frame timed on its own; "p50_us" and
 //                        "p99_us" per frame over every timed frame.
+//   BM_FreeModeFrame     free mode's frames beside the crash ones: the scene "FreeMode"
+//                        (the whole open map, its crates and barrels, six levels of
+//                        keys) driven by level 1's wreck route from the free-mode tests
+//                        (a key, a crate stack that tears a door off, the fence at full
+//                        speed, the wreck and the revive screen), every frame of its
+//                        first 25 s timed on its own; "p50_us" and "p99_us" per frame;
+//                        goals: at most 2 ms and 4 ms (logic and physics, no drawing).
 //   BM_CrashSceneLoad    loading the crash scene again in a running game (a retry): the
 //                        old scene unloaded, the new one built from the kept parse and
 //                        woken; "allocs_per_load" counts the heap allocations.
@@ -29,7 +36,6 @@
 #include "support/allocation_count.h"
 #include "support/crash_session.h"
 #include "state/global_values.h"
-
 
 namespace {
 
@@ -113,6 +119,35 @@ BENCHMARK(BM_CrashImpact)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_FreeModeFrame(benchmark::State& state) {
+    constexpr double kPlayed = 25;  // the wreck comes at about 19 s, its screen 3 s later
+    std::vector<double> micros;
+    for (auto _ : state) {
+        CrashSession drive("FreeMode", std::string(VELMAR_FREE_ROUTES_DIR) + "/level1_wreck.input",
+                           [] {
+                               VelmarGame::GlobalValues::selectedMode = 2;
+                               VelmarGame::GlobalValues::freeModeLvl = 1;
+                           });
+        double total = 0;
+        while (drive.seconds() < kPlayed) {
+            auto t0 = Clock::now();
+            drive.frame();
+            double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            micros.push_back(us);
+            total += us;
+        }
+        state.SetIterationTime(total * 1e-6);
+        if (!VelmarGame::GlobalValues::isGameover) {
+            state.SkipWithError("the wreck route did not wreck the car");
+            break;
+        }
+    }
+    state.counters["p50_us"] = percentile(micros, 0.50);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["frames"] = static_cast<double>(micros.size());
+}
+BENCHMARK(BM_FreeModeFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_CrashSceneLoad(benchmark::State& state) {
     CrashSession session(3, Route::Crash);

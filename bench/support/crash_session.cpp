@@ -7,6 +7,7 @@
 
 #include "ads/ads_components.h"
 #include "crash/crash_components.h"
+#include "freemode/freemode_components.h"
 #include "garage/garage_components.h"
 #include "platform/app/random.h"
 #include "platform/audio/clip_library.h"
@@ -39,6 +40,7 @@ const SceneRegistry& content() {
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
         VelmarGame::registerScreenComponents(ComponentRegistry::global());
         VelmarGame::registerGarageComponents(ComponentRegistry::global());
+        VelmarGame::registerFreeModeComponents(ComponentRegistry::global());
         VelmarPkg::registerAdsComponents(ComponentRegistry::global());
         auto r = std::make_unique<SceneRegistry>(dir);
         if (auto err = r->load()) fail(*err);
@@ -61,19 +63,30 @@ void fail(const std::string& what) {
     std::exit(1);
 }
 
-CrashSession::CrashSession(int level, Route route) : world_(std::make_unique<World>()) {
+CrashSession::CrashSession(int level, Route route)
+    : CrashSession("Gameplay", routeFile(level, route), [level] {
+          VelmarGame::GlobalValues::selectedMode = 0;
+          VelmarGame::GlobalValues::selectedLevel = level;
+          VelmarGame::GlobalValues::selectedCar = 0;
+      }) {}
+
+CrashSession::CrashSession(const std::string& scene, const fs::path& route,
+                           const std::function<void()>& gameState)
+    : scene_(scene), world_(std::make_unique<World>()) {
+    VelmarGame::resetGlobalValues();
+    gameState();
+    begin(scene, route);
+}
+
+void CrashSession::begin(const std::string& scene, const fs::path& route) {
     const SceneRegistry& registry = content();
     if (auto err = world_->layers().load(registry.contentDir() / "layers.json")) fail(*err);
     resetInput();
     input().attach(*world_);
-    VelmarGame::resetGlobalValues();
-    VelmarGame::GlobalValues::selectedMode = 0;
-    VelmarGame::GlobalValues::selectedLevel = level;
-    VelmarGame::GlobalValues::selectedCar = 0;
     velmar::random().seed(Random::kDefaultSeed);
     RenderSystem::of(*world_).setDrawing(false);  // as the headless program runs
 
-    auto parsed = InputScript::load(routeFile(level, route).string());
+    auto parsed = InputScript::load(route.string());
     if (!parsed.ok()) fail(parsed.message());
     script_ = std::make_unique<InputScript>(std::move(*parsed.script));
     script_->attach(*world_, input(), eventSystem(),
@@ -82,7 +95,7 @@ CrashSession::CrashSession(int level, Route route) : world_(std::make_unique<Wor
     scenes_ = std::make_unique<SceneManager>(*world_, registry);
     scenes_->setWaitForBackgroundLoads(true);
     scenes_->sceneLoaded.add([this](const std::string&) { ++loads_; });
-    if (auto err = scenes_->loadFirst("Gameplay")) fail("the crash scene does not load: " + *err);
+    if (auto err = scenes_->loadFirst(scene)) fail("the scene " + scene + " does not load: " + *err);
 }
 
 CrashSession::~CrashSession() {
@@ -117,10 +130,10 @@ void CrashSession::runToImpact(double limit) {
 double CrashSession::seconds() const { return static_cast<double>(frames_) * kFrame; }
 
 void CrashSession::restart() {
-    if (!scenes_->loadNow("Gameplay")) fail("the crash scene does not load again");
+    if (!scenes_->loadNow(scene_)) fail("the scene " + scene_ + " does not load again");
     long long before = loads_;
     frame();  // applied at this frame's scene switch
-    if (loads_ != before + 1) fail("the crash scene was not loaded again");
+    if (loads_ != before + 1) fail("the scene " + scene_ + " was not loaded again");
 }
 
 long peakRssKb() {

@@ -2,7 +2,8 @@
 // every component type of the program loaded once per process, then a
 // World with "Gameplay" loaded for a level and the first car, its route (the level's
 // win or crash script from the crash-level tests) played into it at the loop times the
-// program would, the store and the trace left out.
+// program would, the store and the trace left out. Another scene of the game (free
+// mode's) plays the same way from a route file of its own.
 //
 // Everything that goes wrong (content that does not load, a scene that refuses to
 // build, a route line that fails) ends the benchmark program at once with a line on
@@ -10,6 +11,8 @@
 // than none.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +35,10 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;  // a headless frame
 
     CrashSession(int level, Route route);
+    // `scene` from its first frame, driven by `route`, after `gameState` has set the
+    // game state it starts from (on top of the launch values).
+    CrashSession(const std::string& scene, const std::filesystem::path& route,
+                 const std::function<void()>& gameState);
     ~CrashSession();
     CrashSession(const CrashSession&) = delete;
     CrashSession& operator=(const CrashSession&) = delete;
@@ -51,6 +58,9 @@ public:
     SceneManager& scenes() { return *scenes_; }
 
 private:
+    void begin(const std::string& scene, const std::filesystem::path& route);
+
+    std::string scene_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<InputScript> script_;
