@@ -15,8 +15,9 @@
 //                        (the whole open map, its crates and barrels, six levels of
 //                        keys) driven by level 1's wreck route from the free-mode tests
 //                        (a key, a crate stack that tears a door off, the fence at full
-//                        speed, the wreck and the revive screen), every frame of its
-//                        first 25 s timed on its own; "p50_us" and "p99_us" per frame;
+//                        speed and rammed again until the car is wrecked, the revive
+//                        screen), every frame of its 90 s timed on its own; "p50_us" and
+//                        "p99_us" per frame;
 //                        goals: at most 2 ms and 4 ms (logic and physics, no drawing).
 //   BM_CrashSceneLoad    loading the crash scene again in a running game (a retry): the
 //                        old scene unloaded, the new one built from the kept parse and
@@ -121,7 +122,7 @@ BENCHMARK(BM_CrashImpact)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_FreeModeFrame(benchmark::State& state) {
-    constexpr double kPlayed = 25;  // the wreck comes at about 19 s, its screen 3 s later
+    constexpr double kPlayed = 90;  // the whole route: the wreck comes after about a minute
     std::vector<double> micros;
     for (auto _ : state) {
         CrashSession drive("FreeMode", std::string(VELMAR_FREE_ROUTES_DIR) + "/level1_wreck.input",

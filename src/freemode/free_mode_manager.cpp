@@ -163,6 +163,7 @@ void freeModeManager::ShowUIKey() {
 void freeModeManager::LevelComplete() {
     if (VelmarPkg::PkgManager* ads = VelmarPkg::PkgManager::Instance.get()) ads->ShowIntrstitial();
     GlobalValues::isGameover = true;
+    velmar::log::info("Free mode: level " + std::to_string(GlobalValues::freeModeLvl) + " (freeModeLvl) complete");
     enable(completeCanvas, true);
     if (velmar::Canvas* canvas = completeCanvas.get()) {
         if (GameObject* panel = canvas->gameObject().child(0)) panel->setActive(true);
@@ -175,6 +176,7 @@ void freeModeManager::LevelComplete() {
 void freeModeManager::crash() {
     if (GlobalValues::isGameover) return;
     GlobalValues::isGameover = true;
+    velmar::log::info("Free mode: the car is wrecked");
     startSequence(EndSequence());
 }
 

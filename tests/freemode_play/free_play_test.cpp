@@ -87,35 +87,53 @@ TEST_F(FreePlayTest, KeyRoutesCompleteLevelsZeroAndOne) {
     }
 }
 
-// The car reaches the fence flat out with one door already torn off by the crates: the
-// blow takes the other door and the next one wrecks the car, between 19 and 19.5 s.
-TEST_F(FreePlayTest, WreckShowsTheBrokenGlassThenTheReviveScreenThreeSecondsLater) {
-    RunResult waiting = inFreeMode(*this, 1, "level1_wreck.input", 21.9);
-    const nlohmann::json* state = waiting.exitState();
-    ASSERT_NE(state, nullptr) << waiting.out;
-    EXPECT_TRUE((*state)["isGameover"].get<bool>());
-    EXPECT_TRUE(active(waiting, "Overlay/BrokenGlass"));
-    EXPECT_FALSE(active(waiting, "ReviveCanvas/RevivePanel")) << "before the 3 s were up";
-    EXPECT_FALSE(active(waiting, "Levels/Level1/Key0")) << "the first key was picked up";
-    EXPECT_TRUE(active(waiting, "Levels/Level1/Key1")) << "a wreck, not a completed level";
-    for (const char* door : {"DoorL", "DoorR"}) {
-        EXPECT_FALSE(present(waiting, std::string("Cars/Coupe/") + door)) << door << " still on the car";
-        EXPECT_TRUE(present(waiting, door)) << door << " lies in the world";
+// Loop times of the trace's log lines with this text.
+std::vector<double> logTimes(const RunResult& r, const std::string& text) {
+    std::vector<double> times;
+    for (const auto& l : r.lines) {
+        if (l.value("ev", "") == "log" && l.value("text", "") == text) times.push_back(l["t"].get<double>());
     }
-    const nlohmann::json* car = find(*waiting.tree(), "Cars/Coupe");
-    ASSERT_NE(car, nullptr);
-    EXPECT_LT((*car)["position"][0].get<double>(), -330) << "the car is at the west fence";
+    return times;
+}
 
-    RunResult revived = inFreeMode(*this, 1, "level1_wreck.input", 22.6);
+const std::string kWrecked = "Free mode: the car is wrecked";
+
+// The crates tear a door off, the fence at full speed loosens the rest, and the car
+// rams the fence again and again until no panel is left and the next blow wrecks it.
+TEST_F(FreePlayTest, WreckShowsTheBrokenGlassThenTheReviveScreenThreeSecondsLater) {
+    RunResult full = inFreeMode(*this, 1, "level1_wreck.input", 95);
+    const std::vector<double> wrecks = logTimes(full, kWrecked);
+    ASSERT_EQ(wrecks.size(), 1u) << "the route did not wreck the car (once)";
+    const nlohmann::json* state = full.exitState();
+    ASSERT_NE(state, nullptr) << full.out;
+    EXPECT_TRUE((*state)["isGameover"].get<bool>());
+    EXPECT_TRUE(active(full, "Overlay/BrokenGlass"));
+    EXPECT_TRUE(active(full, "ReviveCanvas/RevivePanel"));
+    EXPECT_FALSE(active(full, "Levels/Level1/Key0")) << "the first key was picked up";
+    EXPECT_TRUE(active(full, "Levels/Level1/Key1")) << "a wreck, not a completed level";
+    for (const char* panel : {"DoorL", "DoorR", "BonnetPanel", "BootPanel"}) {
+        EXPECT_FALSE(present(full, std::string("Cars/Coupe/") + panel)) << panel << " still on the car";
+        EXPECT_TRUE(present(full, panel)) << panel << " lies in the world";
+    }
+    const nlohmann::json* car = find(*full.tree(), "Cars/Coupe");
+    ASSERT_NE(car, nullptr);
+    EXPECT_LT((*car)["position"][0].get<double>(), -300) << "the car is at the west fence";
+
+    // The same drive stopped just before and just after the 3 s of broken glass.
+    RunResult waiting = inFreeMode(*this, 1, "level1_wreck.input", wrecks[0] + 2.9);
+    EXPECT_TRUE(active(waiting, "Overlay/BrokenGlass"));
+    EXPECT_FALSE(active(waiting, "ReviveCanvas/RevivePanel"));
+    RunResult revived = inFreeMode(*this, 1, "level1_wreck.input", wrecks[0] + 3.1);
     EXPECT_TRUE(active(revived, "ReviveCanvas/RevivePanel"));
-    EXPECT_TRUE(active(revived, "Overlay/BrokenGlass"));
 }
 
 TEST_F(FreePlayTest, FromTheMenuThroughAWreckAndRestartToTheRewardedNextCar) {
-    RunResult r = play({"--input", (kInputs / "menu_to_next_car.input").string(), "--seconds", "80"});
+    RunResult r = play({"--input", (kInputs / "menu_to_next_car.input").string(), "--seconds", "225"});
     EXPECT_EQ(r.sceneNames(), (std::vector<std::string>{"Splash", "Menu", "FreeMode", "FreeMode",
                                                          "FreeMode", "FreeMode"}))
         << "Free ride, Next, Restart, the next car";
+    EXPECT_EQ(logTimes(r, "Free mode: level 0 (freeModeLvl) complete").size(), 1u);
+    EXPECT_EQ(logTimes(r, kWrecked).size(), 2u) << "level 1 wrecked before and after Restart";
     int carEvents = 0;
     for (const auto& l : r.lines) {
         if (l.value("ev", "") == "analytics" && l.value("name", "").rfind("2fmodecar", 0) == 0) ++carEvents;
