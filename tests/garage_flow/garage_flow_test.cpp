@@ -415,11 +415,17 @@ TEST(GarageContent, EachCarIsPaintedThroughMaterialsThatCarAloneUses) {
         if (entry.path().extension() != ".json") continue;
         const std::string rel = fs::relative(entry.path(), content).generic_string();
         std::vector<std::string> used;
-        collectMaterials(readContent(entry.path()), used);
+        const nlohmann::json file = readContent(entry.path());
+        collectMaterials(file, used);
         for (std::size_t car = 0; car < carPrefabs.size(); ++car) {
-            if (rel != "prefabs/" + carPrefabs[car] + ".json") continue;
-            EXPECT_NE(std::find(used.begin(), used.end(), body[car]), used.end()) << rel;
-            EXPECT_NE(std::find(used.begin(), used.end(), other[car]), used.end()) << rel;
+            // A prefab built on a car's own (free mode's cars) is that car, painted alike.
+            const bool derived = file.contains("root") && file["root"].is_object() &&
+                                 file["root"].value("prefab", "") == carPrefabs[car];
+            if (rel != "prefabs/" + carPrefabs[car] + ".json" && !derived) continue;
+            if (!derived) {
+                EXPECT_NE(std::find(used.begin(), used.end(), body[car]), used.end()) << rel;
+                EXPECT_NE(std::find(used.begin(), used.end(), other[car]), used.end()) << rel;
+            }
             used.erase(std::remove(used.begin(), used.end(), body[car]), used.end());
             used.erase(std::remove(used.begin(), used.end(), other[car]), used.end());
         }
