@@ -76,6 +76,8 @@ const std::vector<Screen>& screens() {
         {"stunt levels", "LevelSelection", {{"AllLvls", 1}}, 1, {}, {}},
         {"car selection", "CarSelection", {}, 0, {}, {}},
         {"garage", "Garage", {}, 0, {}, {}},
+        {"garage paints", "Garage", {}, 0, {"GarageCanvas/CarDesignButtons/Palettes/Paint"}, {}},
+        {"garage wheels", "Garage", {}, 0, {"GarageCanvas/CarDesignButtons/Palettes/Wheels"}, {}},
         {"objective", "Gameplay", {}, 0, {"Levels/Level0/ObjectivePanel"}, {}},
         {"driving", "Gameplay", {}, 0, {"DriveCanvas"}, {"Levels/Level0/ObjectivePanel"}},
         {"paused", "Gameplay", {}, 0, {"Overlay/PausePanel"}, {"Levels/Level0/ObjectivePanel"}},
