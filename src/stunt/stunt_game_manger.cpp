@@ -108,6 +108,25 @@ const StuntGameManger::Weather* StuntGameManger::chosenWeather() const {
 }
 
 void StuntGameManger::LevelSet() {
+    BuildLevel();
+    ChooseCar();
+    GameObject* car = carTemplate();
+    if (!car) {
+        warn("no stunt car to drive");
+        return;
+    }
+    currentCar = car;
+    car->setActive(true);
+    velmar::Vec3 position;
+    velmar::Quat rotation;
+    if (startPose(position, rotation)) {
+        car->transform().setPosition(position);
+        car->transform().setRotation(rotation);
+    }
+}
+
+// The level in play is a copy of its template, standing on its own at the template's pose.
+void StuntGameManger::BuildLevel() {
     const int level = checkedIndex(GlobalValues::selectedLevel,
                                    static_cast<int>(LevelTemplates.size()), 0, "stunt level");
     GameObject* levelTemplate =
@@ -120,8 +139,10 @@ void StuntGameManger::LevelSet() {
     } else if (level >= 0) {
         warn("stunt level " + std::to_string(level) + " has no template");
     }
+}
 
-    // The stunt car is chosen by its own saved index, not by the garage's choice.
+// The stunt car is chosen by its own saved index, not by the garage's choice.
+void StuntGameManger::ChooseCar() {
     if (SavedInts::has(SavedKeys::ActiveCar)) {
         GlobalValues::selectedCar = SavedInts::get(SavedKeys::ActiveCar);
     } else {
@@ -138,19 +159,6 @@ void StuntGameManger::LevelSet() {
         }
         GlobalValues::selectedCar = 0;
         SavedInts::set(SavedKeys::ActiveCar, 0);
-    }
-    GameObject* car = carTemplate();
-    if (!car) {
-        warn("no stunt car to drive");
-        return;
-    }
-    currentCar = car;
-    car->setActive(true);
-    velmar::Vec3 position;
-    velmar::Quat rotation;
-    if (startPose(position, rotation)) {
-        car->transform().setPosition(position);
-        car->transform().setRotation(rotation);
     }
 }
 

@@ -81,6 +81,8 @@ protected:
     void onDisable() override;
 
 private:
+    void BuildLevel();  // currentLevel from the chosen template
+    void ChooseCar();   // selectedCar from "activecar", within the cars there are
     const Weather* chosenWeather() const;  // the weather set-up applied, or none
     velmar::GameObject* carTemplate() const;  // child selectedCar of cars, or none
     bool startPose(velmar::Vec3& position, velmar::Quat& rotation) const;
