@@ -93,8 +93,8 @@ void StuntGameManger::awake() {
 }
 
 void StuntGameManger::WeatherSet() {
-    weatherIndex_ = checkedIndex(GlobalValues::weather, static_cast<int>(waethers.size()), 1,
-                                 "weather");
+    weatherIndex_ =
+        checkedIndex(GlobalValues::weather, static_cast<int>(waethers.size()), 1, "weather");
     const Weather* w = chosenWeather();
     if (!w) return;
     velmar::setActive(w->skybox, true);
@@ -186,7 +186,8 @@ bool StuntGameManger::startPose(velmar::Vec3& position, velmar::Quat& rotation) 
 
 void StuntGameManger::update() {
     // The weather owns the fog: a change made elsewhere lasts one frame at most.
-    if (const Weather* w = chosenWeather()) velmar::RenderSettings::of(world()).fog.enabled = w->isfog;
+    if (const Weather* w = chosenWeather())
+        velmar::RenderSettings::of(world()).fog.enabled = w->isfog;
     if (velmar::input().focusLost()) Pause();
     if (velmar::Button* b = pauseBtn.get()) b->setInteractable(CanPause());
 }
@@ -209,7 +210,8 @@ void StuntGameManger::crashCar() {
         StuntGameManger* manager = self.get();
         if (!manager) return;
         // The first countdown to run out ends the level; the others end with it.
-        if (velmar::Image* ended = manager->ReviveBar.get()) velmar::Tweens::of(manager->world()).kill(*ended);
+        if (velmar::Image* ended = manager->ReviveBar.get())
+            velmar::Tweens::of(manager->world()).kill(*ended);
         if (velmar::Canvas* panel = manager->RevivePanel.get()) panel->setEnabled(false);
         GlobalValues::sceneName = kStuntScene;
         GlobalValues::isWinner = false;

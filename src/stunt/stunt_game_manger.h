@@ -43,7 +43,7 @@ public:
     static void reflect(velmar::TypeBuilder<StuntGameManger>& t);  // scene fields and controls
 
     std::vector<velmar::Handle<velmar::GameObject>> LevelTemplates;  // entry i: stunt level i
-    velmar::Handle<velmar::GameObject> cars;  // children: the stunt cars, inactive
+    velmar::Handle<velmar::GameObject> cars;                 // children: the stunt cars, inactive
     static inline velmar::Handle<StuntGameManger> instence;  // the loaded stunt scene's manager
     velmar::Handle<velmar::GameObject> currentLevel;         // built from the template
     velmar::Handle<velmar::GameObject> currentCar;           // the car in play
@@ -52,24 +52,24 @@ public:
     velmar::Handle<velmar::GameObject> drivePanel;           // panel of the driving controls
     velmar::Handle<velmar::Canvas> RevivePanel;              // the revive prompt
     velmar::Handle<velmar::Image> ReviveBar;                 // time left to revive, 1..0
-    static inline int count = 0;  // the car's wreck needs it at 1 or less; nothing changes it
-    std::vector<Weather> waethers;                   // by GlobalValues::weather
-    velmar::Handle<velmar::Camera> driveCamera;      // the driving camera
+    static inline int count = 0;    // the car's wreck needs it at 1 or less; nothing changes it
+    std::vector<Weather> waethers;  // by GlobalValues::weather
+    velmar::Handle<velmar::Camera> driveCamera;                      // the driving camera
     velmar::Handle<velmar::AudioSource> crashSoundAS;                // plays the crash sounds
     std::vector<velmar::Handle<velmar::AudioClip>> crashAudioClips;  // lightest hit first
     velmar::Handle<velmar::Button> pauseBtn;  // interactable while a pause may begin
     bool isPaused = false;                    // the pause panel holds the game
 
     // Operations for the scene's controls and for the car.
-    void WeatherSet();                  // the chosen weather's sky, fog and particles
-    void LevelSet();                    // the level from its template, the car on its start
-    void crashCar() override;           // the revive prompt and its countdown
-    void ReviveMe(std::string name);    // revive the car, or the next car and scene `name`
-    void handleActiveCar(int value);    // the stunt car index moves by `value`, and is stored
-    void LoadScene(std::string name);   // scene `name` at once
+    void WeatherSet();                 // the chosen weather's sky, fog and particles
+    void LevelSet();                   // the level from its template, the car on its start
+    void crashCar() override;          // the revive prompt and its countdown
+    void ReviveMe(std::string name);   // revive the car, or the next car and scene `name`
+    void handleActiveCar(int value);   // the stunt car index moves by `value`, and is stored
+    void LoadScene(std::string name);  // scene `name` at once
     void PlayCrashSound(const velmar::Impact& impact) override;  // a crash clip for the hit
-    void Pause();                       // time scale 0 behind the pause panel
-    void Resume();                      // the panel away, the time scale as it was
+    void Pause();   // time scale 0 behind the pause panel
+    void Resume();  // the panel away, the time scale as it was
 
     // The car's view of the manager.
     int stuntCount() const override { return count; }
@@ -83,7 +83,7 @@ protected:
 private:
     void BuildLevel();  // currentLevel from the chosen template
     void ChooseCar();   // selectedCar from "activecar", within the cars there are
-    const Weather* chosenWeather() const;  // the weather set-up applied, or none
+    const Weather* chosenWeather() const;     // the weather set-up applied, or none
     velmar::GameObject* carTemplate() const;  // child selectedCar of cars, or none
     bool startPose(velmar::Vec3& position, velmar::Quat& rotation) const;
     void ReviveAt(velmar::Vec3 position, velmar::Quat rotation);

@@ -20,7 +20,7 @@ class StuntLevelInfo : public velmar::Behaviour {
 public:
     static void reflect(velmar::TypeBuilder<StuntLevelInfo>& t);  // scene fields
 
-    velmar::Handle<StartPoint> LevelstartPoint;                  // the car's start pose
+    velmar::Handle<StartPoint> LevelstartPoint;                   // the car's start pose
     std::vector<velmar::Handle<velmar::GameObject>> checkPoints;  // they act by their tag
 };
 

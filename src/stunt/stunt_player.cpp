@@ -52,7 +52,8 @@ void StuntPlayer::Finish() {
         SavedInts::set(key, GlobalValues::selectedLevel + 1);
     }
     velmar::log::debug(std::to_string(SavedInts::get(key)));
-    if (velmar::SceneManager* scenes = velmar::SceneManager::current()) scenes->loadNow(kResultScene);
+    if (velmar::SceneManager* scenes = velmar::SceneManager::current())
+        scenes->loadNow(kResultScene);
 }
 
 // A prop held still until the car touches it: from then on it moves under physics.

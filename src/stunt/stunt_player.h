@@ -15,17 +15,15 @@
 
 namespace VelmarGame {
 
-class StuntPlayer : public velmar::Behaviour,
-                    public velmar::ContactReceiver,
-                    public StuntCarLink {
+class StuntPlayer : public velmar::Behaviour, public velmar::ContactReceiver, public StuntCarLink {
 public:
     static void reflect(velmar::TypeBuilder<StuntPlayer>& t);  // scene fields
 
-    int playerID = 0;                              // the car's number
-    int damage = 6;                                // resistance left; 0 or less: wrecked
-    velmar::Handle<velmar::GameObject> Smoke;      // shown when badly damaged
-    velmar::Handle<velmar::GameObject> Fire;       // shown when wrecked
-    velmar::Handle<velmar::GameObject> crashCam;   // the wreck's camera
+    int playerID = 0;                             // the car's number
+    int damage = 6;                               // resistance left; 0 or less: wrecked
+    velmar::Handle<velmar::GameObject> Smoke;     // shown when badly damaged
+    velmar::Handle<velmar::GameObject> Fire;      // shown when wrecked
+    velmar::Handle<velmar::GameObject> crashCam;  // the wreck's camera
 
     void addDamage(int hit) override { damage += hit; }
 

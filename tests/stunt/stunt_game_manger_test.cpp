@@ -124,7 +124,8 @@ TEST(StuntWeather, EachRecordShowsItsSkyFogAndParticles) {
         StuntWorld s;
         GlobalValues::weather = weather;
         s.load();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(s.skies[static_cast<std::size_t>(i)]->activeSelf(), i == weather);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(s.skies[static_cast<std::size_t>(i)]->activeSelf(), i == weather);
         EXPECT_EQ(velmar::RenderSettings::of(s.world).fog.enabled, weather > 0);
         EXPECT_EQ(s.rain->activeSelf(), weather == 2);
     }

@@ -6,19 +6,19 @@
 
 #include <atomic>
 
+#include "crash/crash_components.h"
 #include "platform/app/app_services.h"
 #include "platform/app/random.h"
 #include "platform/core/component_registry.h"
-#include "crash/crash_components.h"
-#include "platform/physics/physics_components.h"
-#include "platform/ui/ui_components.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_components.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/store_access.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/ui_components.h"
 #include "state/global_values.h"
 #include "state/global_values_fields.h"
 #include "stunt/start_point.h"
@@ -122,8 +122,9 @@ void StuntWorld::load() {
         for (int c = 0; c < 2; ++c) {
             GameObject* cp = world.createObject("CP" + std::to_string(c), lvl);
             cp->setTag("CheckPoint");
-            cp->transform().setPositionAndRotation({x, 1, 50.0f + 40.0f * static_cast<float>(c)},
-                                                   velmar::quatFromEuler({0, -20.0f * static_cast<float>(c + 1), 0}));
+            cp->transform().setPositionAndRotation(
+                {x, 1, 50.0f + 40.0f * static_cast<float>(c)},
+                velmar::quatFromEuler({0, -20.0f * static_cast<float>(c + 1), 0}));
             cp->addComponent<velmar::BoxCollider>()->setTrigger(true);
             info->checkPoints.push_back(cp);
         }

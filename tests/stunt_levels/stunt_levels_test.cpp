@@ -126,7 +126,8 @@ TEST_F(StuntAttemptTest, AFallIntoTheWaterLosesOnceTheCountdownRunsOut) {
     {
         std::ifstream in(kInputs / "level0_fall.input");
         std::ofstream o(route);
-        o << in.rdbuf() << R"({"t": 11, "click": "ResultCanvas/Lose/MenuButton"})" << "\n";
+        o << in.rdbuf() << R"({"t": 11, "click": "ResultCanvas/Lose/MenuButton"})"
+          << "\n";
     }
     RunResult r = attempt(dir_, 0, route, 10.5);
     ASSERT_EQ(r.exit, 0) << r.err;
@@ -180,12 +181,12 @@ TEST_P(StuntRevivalTest, ReviveButtonPutsAFreshCarBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FromTheWater, StuntRevivalTest,
-    ::testing::Values(Revival{"NoCheckpointBackAtTheStart", 0, "level0_fall.input", 5.5, 5},
-                      Revival{"AtTheCheckpointPassed", 2, "level2_fall_after_checkpoint.input",
-                              10, 80}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FromTheWater, StuntRevivalTest,
+                         ::testing::Values(Revival{"NoCheckpointBackAtTheStart", 0,
+                                                   "level0_fall.input", 5.5, 5},
+                                           Revival{"AtTheCheckpointPassed", 2,
+                                                   "level2_fall_after_checkpoint.input", 10, 80}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Three spiked barrels wreck the car (6 -> 3 -> 1 -> 0); 8 s later the prompt opens and
 // its countdown loses the level. Revived instead, the wreck moves on to the next car.
@@ -276,9 +277,8 @@ TEST_F(StuntAttemptTest, FromTheMenuThroughAWinToTheNextLevel) {
 {"t": 16.0, "key": "Up", "down": false}
 {"t": 18.0, "click": "ResultCanvas/Win/NextButton"}
 )";
-    RunResult r = runProgram({"--scene", "Menu", "--input", route.string(), "--seconds", "20",
-                              "--trace"},
-                             dir_);
+    RunResult r = runProgram(
+        {"--scene", "Menu", "--input", route.string(), "--seconds", "20", "--trace"}, dir_);
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.sceneNames(), (std::vector<std::string>{"Menu", "LevelSelection", "StuntGamePlay",
                                                         "Gameover", "StuntGamePlay"}));
