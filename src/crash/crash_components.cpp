@@ -3,6 +3,7 @@
 #include "crash/car_part.h"
 #include "crash/game_manager.h"
 #include "crash/level_props_components.h"
+#include "crash/out_of_world.h"
 #include "crash/player.h"
 #include "crash/speedometer.h"
 #include "platform/core/component_registry.h"
@@ -14,6 +15,7 @@ void registerCrashComponents(velmar::ComponentRegistry& registry) {
     registry.add<GameManager>("GameManager");
     registry.add<Player>("Player");
     registry.add<CarPart>("CarPart");
+    registry.add<OutOfWorld>("OutOfWorld");
     registry.add<Speedometer>("Speedometer");
 }
 

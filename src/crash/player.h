@@ -56,6 +56,9 @@ public:
     void AddComponetsToThis(velmar::GameObject& thisPart, bool isTyre);
     void Crash(StuntCarLink& stuntPlayer);  // the stunt wreck
     void isCarCrash();                      // 8 s after the stunt wreck: the revive prompt
+    // The car has fallen off the world (OutOfWorld): the attempt ends as the mode ends
+    // a wreck, once.
+    void FellOffTheWorld();
 
     // Physics reports.
     void onCollisionEnter(const velmar::Collision& collision) override;

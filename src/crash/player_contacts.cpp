@@ -276,6 +276,24 @@ void Player::EndShot() {
     shot->setActive(true);
 }
 
+// ---- off the world ----------------------------------------------------------------
+
+void Player::FellOffTheWorld() {
+    if (isPlayerCollided) return;
+    isPlayerCollided = true;
+    SoundFade();
+    EndShot();
+    if (GameManager* gm = crashManager()) {
+        gm->OnPlayerHit(true);
+    } else if (StuntCarLink* stunt = StuntCarLink::on(gameObject());
+               stunt && StuntManagerLink::current()) {
+        Crash(*stunt);
+    } else if (FreeModeLink* freeMode = FreeModeLink::current()) {
+        if (velmar::Canvas* controls = freeMode->driveControls()) controls->setEnabled(false);
+        freeMode->crash();
+    }
+}
+
 // ---- the stunt wreck ------------------------------------------------------------------
 
 void Player::Crash(StuntCarLink& stuntPlayer) {

@@ -37,6 +37,7 @@ constexpr TuningRange<CarController> kRanges[] = {
     {"reverseTopSpeed", &CarController::reverseTopSpeed, 0, kNoTuningLimit},
     {"maxSteeringAngle", &CarController::maxSteeringAngle, 0, 80},
     {"steeringSpeed", &CarController::steeringSpeed, 1, kNoTuningLimit},
+    {"steeringHalvingSpeed", &CarController::steeringHalvingSpeed, 0, kNoTuningLimit},
 };
 
 constexpr const char* kWheelNames[kWheelSlots] = {"frontLeftWheel", "frontRightWheel",
@@ -223,7 +224,9 @@ void CarController::fixedUpdate() {
 }
 
 void CarController::applyDrive() {
-    float target = std::clamp(controls_.steer, -1.0f, 1.0f) * maxSteeringAngle;
+    const float lock =
+        steeringLock(maxSteeringAngle, vehicle_->forwardSpeed(), steeringHalvingSpeed);
+    float target = std::clamp(controls_.steer, -1.0f, 1.0f) * lock;
     steering_ = steerToward(steering_, target, steeringSpeed, time().deltaTime());
     auto commands = resolveDrive(controls_, vehicle_->forwardSpeed(), driveSetup());
     for (std::size_t i = 0; i < kWheelSlots; ++i) {

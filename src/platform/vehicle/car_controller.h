@@ -70,8 +70,11 @@ public:
     float handbrakeForce = 3000;  // N per rear wheel
     float topSpeed = 30;          // m/s ahead; the engine stops pushing above it
     float reverseTopSpeed = 8;    // m/s backwards
-    float maxSteeringAngle = 30;  // degrees the front wheels turn at full lock
+    float maxSteeringAngle = 30;  // degrees the front wheels turn at full lock, standing
     float steeringSpeed = 150;    // degrees per second the front wheels turn towards the lock
+    // m/s at which the lock has shrunk to half (steeringLock in drive_model.h); 0: the
+    // full lock at any speed.
+    float steeringHalvingSpeed = 0;
     DriveWheels driveWheels = DriveWheels::Rear;  // which wheels the engine turns:
                                                   // "front", "rear" or "all"
 

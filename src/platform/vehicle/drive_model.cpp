@@ -73,6 +73,11 @@ float steerToward(float current, float target, float rate, float dt) {
     return current + std::clamp(target - current, -step, step);
 }
 
+float steeringLock(float maxAngle, float speed, float halvingSpeed) {
+    if (!(halvingSpeed > 0) || !std::isfinite(speed)) return maxAngle;
+    return maxAngle / (1 + std::abs(speed) / halvingSpeed);
+}
+
 void FieldCodec<DriveWheels>::read(DriveWheels& v, const nlohmann::json& j, FieldContext& ctx) {
     if (j.is_string()) {
         for (const auto& [name, value] : kDriveNames) {

@@ -49,6 +49,12 @@ std::array<WheelCommand, kWheelSlots> resolveDrive(const DriveControls& controls
 // so the wheels turn in over a moment instead of snapping.
 float steerToward(float current, float target, float rate, float dt);
 
+// The wheel angle at full lock at `speed` (m/s, either way): all of `maxAngle` at a
+// standstill, half of it at `halvingSpeed`, and less the faster the car goes, so a tap of
+// the steering at speed bends the line instead of spinning the car. A `halvingSpeed` of
+// 0 (or less) keeps the full lock at every speed.
+float steeringLock(float maxAngle, float speed, float halvingSpeed);
+
 template <>
 struct FieldCodec<DriveWheels> {
     static void read(DriveWheels& v, const nlohmann::json& j, FieldContext& ctx);
