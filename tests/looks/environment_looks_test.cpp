@@ -1,8 +1,8 @@
 // The crash scene's environments as a player sees them, for every level: the level
 // shows one variant of one environment, every variant is shown by some level, each
 // variant's ground is a colour of its own when drawn (lit by its own sun, sky and fog),
-// and the ground reaches past all that any camera of the intro and the start of the
-// drive can see, so its edge never shows. Needs a display (a virtual one serves).
+// and the ground reaches past all that any camera of the intro, the drive and the
+// finish can see, so its edge never shows. Needs a display (a virtual one serves).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,96 +12,44 @@
 #include <string>
 #include <vector>
 
-#include "game/game_components.h"
-#include "platform/app/random.h"
-#include "platform/audio/clip_library.h"
-#include "platform/core/component_registry.h"
+#include "looks/crash_scene.h"
 #include "platform/core/game_object.h"
-#include "platform/core/world.h"
-#include "platform/input/input.h"
-#include "platform/render/material_library.h"
-#include "platform/render/render_system.h"
-#include "platform/runtime/component_types.h"
-#include "platform/scene/scene_manager.h"
-#include "platform/scene/scene_registry.h"
 #include "render_gl/render_gl_test_util.h"
-#include "state/global_values.h"
-#include "state/global_values_fields.h"
 
 namespace velmar {
 namespace {
 
 constexpr int kLevels = 10;
-constexpr double kFrame = 1.0 / 60.0;
-constexpr double kWatched = 6.0;  // the intro (4.5 s) and the first moments of the drive
+constexpr double kWatched = 20.0;  // the intro, the winning drive and the finish
 
-class DiscardingBackend : public RenderBackend {
-public:
-    void submit(const RenderFrame&) override {}
+// The environment variant a level shows (null when none or two are), and its ground
+// as the frame draws it.
+struct ShownEnvironment {
+    GameObject* variant = nullptr;
+    const DrawItem* ground = nullptr;  // in the scene's last collected frame
 };
 
-// One level of the crash scene loaded as the program loads it.
-struct LevelScene {
-    World world;
-    std::unique_ptr<SceneManager> manager;
-    GameObject* variant = nullptr;  // the environment variant shown
-    GameObject* ground = nullptr;   // its Ground
-
-    explicit LevelScene(const SceneRegistry& scenes, int level) {
-        EXPECT_EQ(world.layers().load(std::string(VELMAR_CONTENT_DIR) + "/layers.json"),
-                  std::nullopt);
-        input().attach(world);
-        VelmarGame::resetGlobalValues();
-        VelmarGame::GlobalValues::selectedMode = 0;
-        VelmarGame::GlobalValues::selectedLevel = level;
-        velmar::random().seed(Random::kDefaultSeed);
-        RenderSystem::of(world).setBackend(std::make_shared<DiscardingBackend>());
-        manager = std::make_unique<SceneManager>(world, scenes);
-        if (auto err = manager->loadFirst("Gameplay")) {
-            ADD_FAILURE() << *err;
-            return;
+ShownEnvironment shownEnvironment(test::CrashScene& scene) {
+    ShownEnvironment shown;
+    GameObject* envs = scene.world().find("Envs");
+    if (!envs) return shown;
+    for (std::size_t e = 0; e < envs->childCount(); ++e) {
+        GameObject* env = envs->child(e);
+        for (std::size_t v = 0; v < env->childCount(); ++v) {
+            if (!env->child(v)->activeInHierarchy()) continue;
+            EXPECT_EQ(shown.variant, nullptr) << "two variants shown";
+            shown.variant = env->child(v);
         }
-        world.runFrame(kFrame);
-        GameObject* envs = world.find("Envs");
-        if (!envs) return;
-        for (std::size_t e = 0; e < envs->childCount(); ++e) {
-            GameObject* env = envs->child(e);
-            for (std::size_t v = 0; v < env->childCount(); ++v) {
-                if (!env->child(v)->activeInHierarchy()) continue;
-                EXPECT_EQ(variant, nullptr) << "level " << level << " shows two variants";
-                variant = env->child(v);
-            }
-        }
-        if (variant) ground = world.find(variant->path() + "/Ground");
     }
-    ~LevelScene() { world.unloadScene(); }
+    const GameObject* ground = shown.variant ? scene.world().find(shown.variant->path() + "/Ground")
+                                             : nullptr;
+    for (const DrawItem& d : scene.drawn().draws) {
+        if (ground && d.object == ground->id()) shown.ground = &d;
+    }
+    return shown;
+}
 
-    const RenderFrame& frame() { return RenderSystem::of(world).frame(); }
-    const DrawItem* groundDraw() {
-        for (const DrawItem& d : frame().draws) {
-            if (ground && d.object == ground->id()) return &d;
-        }
-        return nullptr;
-    }
-};
-
-class EnvironmentLooks : public test::RendererTest {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(materials().loadFile(std::string(VELMAR_CONTENT_DIR) + "/materials.json"),
-                  std::nullopt);
-        ASSERT_EQ(audioClips().load(std::string(VELMAR_CONTENT_DIR) + "/sounds.json"), std::nullopt);
-        registerPlatformComponents(ComponentRegistry::global());
-        VelmarGame::registerGameComponents(ComponentRegistry::global());
-    }
-    void SetUp() override {
-        test::RendererTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(scenes_.load(), std::nullopt);
-    }
-
-    SceneRegistry scenes_{VELMAR_CONTENT_DIR};
-};
+using EnvironmentLooks = test::RendererTest;
 
 std::string text(Vec3 rgb) {
     return "(" + std::to_string(std::lround(rgb.x)) + ", " + std::to_string(std::lround(rgb.y)) +
@@ -134,18 +82,21 @@ TEST_F(EnvironmentLooks, EveryVariantIsShownAndHasAGroundColourOfItsOwn) {
     std::size_t variants = 0;  // in the scene's holder of environments
     for (int level = 0; level < kLevels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        LevelScene scene(scenes_, level);
-        ASSERT_NE(scene.variant, nullptr) << "no environment shown";
-        ASSERT_NE(scene.groundDraw(), nullptr) << scene.variant->path() << " draws no ground";
-        const std::string name = scene.variant->path();
+        test::CrashScene scene(level);
+        ASSERT_TRUE(scene.loaded());
+        const ShownEnvironment env = shownEnvironment(scene);
+        ASSERT_NE(env.variant, nullptr) << "no environment shown";
+        ASSERT_NE(env.ground, nullptr) << env.variant->path() << " draws no ground";
+        const std::string name = env.variant->path();
         EXPECT_TRUE(shown.insert(name).second) << name << " is shown by two levels";
 
         if (level == 0) {
-            for (std::size_t e = 0; e < scene.variant->parent()->parent()->childCount(); ++e)
-                variants += scene.variant->parent()->parent()->child(e)->childCount();
+            const GameObject* holder = env.variant->parent()->parent();
+            for (std::size_t e = 0; e < holder->childCount(); ++e)
+                variants += holder->child(e)->childCount();
         }
 
-        RenderFrame frame = scene.frame();
+        RenderFrame frame = scene.drawn();
         CameraView above = test::cameraLookingAt({110, 30, 120}, {110, 0, 120}, {0, 0, 1});
         above.clearColor = Color{1, 0, 1, 1};
         frame.cameras = {above};
@@ -169,8 +120,9 @@ TEST_F(EnvironmentLooks, EveryVariantIsShownAndHasAGroundColourOfItsOwn) {
 TEST_F(EnvironmentLooks, TheGroundReachesPastWhatEveryCameraSees) {
     for (int level = 0; level < kLevels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        LevelScene scene(scenes_, level);
-        const DrawItem* ground = scene.groundDraw();
+        test::CrashScene scene(level, "win");
+        ASSERT_TRUE(scene.loaded());
+        const DrawItem* ground = shownEnvironment(scene).ground;
         ASSERT_NE(ground, nullptr);
         // The ground is flat: its corners in the world bound what it covers. (The frame's
         // draws are collected again every frame: what the test needs is copied now.)
@@ -179,9 +131,10 @@ TEST_F(EnvironmentLooks, TheGroundReachesPastWhatEveryCameraSees) {
         const float groundY = lo.y;
         const float minX = std::min(lo.x, hi.x), maxX = std::max(lo.x, hi.x);
         const float minZ = std::min(lo.z, hi.z), maxZ = std::max(lo.z, hi.z);
-        for (double t = 0; t < kWatched; t += kFrame) {
-            scene.world.runFrame(kFrame);
-            for (const CameraView& camera : scene.frame().cameras) {
+        while (scene.seconds() < kWatched) {
+            scene.frame();
+            const double t = scene.seconds();
+            for (const CameraView& camera : scene.drawn().cameras) {
                 // Seen from the camera, a ground point further than its far clip is
                 // never drawn: covering that far all round is covering the whole view.
                 const float reach = camera.farClip;
