@@ -104,6 +104,45 @@ TEST(BodyDentTest, DeeperForHarderHitsAndShallowerAwayFromTheContact) {
     EXPECT_GT(depthByX[0.5f], 0.0f);
 }
 
+
+// A harder hit caves in more of the panel: the dent reaches `radius` at the slowest hit
+// that marks, further by `radiusPerSpeed` per m/s above it, never past `maxRadius`.
+TEST(BodyDentTest, HarderHitsReachFurtherUpToTheWidest) {
+    DentSettings s;
+    s.radius = 0.3f;
+    s.radiusPerSpeed = 0.05f;
+    s.maxRadius = 1.0f;
+    s.minImpactSpeed = 2;
+    s.depthPerSpeed = 0.05f;
+    s.maxDepth = 0.4f;
+    const Mesh before = test::gridBox(kSize, 32);  // 6.25 cm across the nose
+    struct Case {
+        float speed;
+        float reach;  // expected
+    };
+    for (const Case& c : {Case{4, 0.4f}, Case{10, 0.7f}, Case{16, 1.0f}, Case{40, 1.0f}}) {
+        Mesh m = before;
+        Random rng(1);
+        dentMesh(m, frontHit(c.speed), s, rng);
+        float furthest = 0;
+        for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+            if (m.vertices[i] == before.vertices[i]) continue;
+            furthest = std::max(furthest, glm::length(before.vertices[i] - frontHit(0).point));
+        }
+        EXPECT_LT(furthest, c.reach) << c.speed << " m/s";
+        EXPECT_GT(furthest, c.reach - 0.1f) << c.speed << " m/s";
+    }
+    // Without a widening the reach stays at the radius, however hard the hit.
+    s.radiusPerSpeed = 0;
+    Mesh m = before;
+    Random rng(1);
+    dentMesh(m, frontHit(40), s, rng);
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        if (m.vertices[i] != before.vertices[i]) {
+            EXPECT_LT(glm::length(before.vertices[i] - frontHit(0).point), s.radius);
+        }
+    }
+}
 TEST(BodyDentTest, PushesIntoTheBodyWhicheverWayTheNormalFaces) {
     DentImpact flipped = frontHit(20);
     flipped.normal = -flipped.normal;

@@ -12,6 +12,8 @@ namespace velmar {
 
 void DentSettings::reflect(RecordBuilder<DentSettings>& r) {
     r.field("radius", &DentSettings::radius, {0, 100});
+    r.field("radiusPerSpeed", &DentSettings::radiusPerSpeed, {0, 10});
+    r.field("maxRadius", &DentSettings::maxRadius, {0, 100});
     r.field("depthPerSpeed", &DentSettings::depthPerSpeed, {0, 10});
     r.field("maxDepth", &DentSettings::maxDepth, {0, 10});
     r.field("minImpactSpeed", &DentSettings::minImpactSpeed, {0, 1e4});
@@ -69,9 +71,11 @@ Vec3 displacement(const Push& push, Vec3 p, Random& rng) {
 int dentMesh(Mesh& mesh, const DentImpact& impact, const DentSettings& settings, Random& rng) {
     if (mesh.vertices.empty()) return 0;
     if (!std::isfinite(impact.speed) || impact.speed < settings.minImpactSpeed) return 0;
+    const float harder = impact.speed - settings.minImpactSpeed;
     float radius = positiveOrZero(settings.radius);
-    float peak = std::min(positiveOrZero((impact.speed - settings.minImpactSpeed) *
-                                         positiveOrZero(settings.depthPerSpeed)),
+    radius = std::min(radius + positiveOrZero(harder * positiveOrZero(settings.radiusPerSpeed)),
+                      std::max(radius, positiveOrZero(settings.maxRadius)));
+    float peak = std::min(positiveOrZero(harder * positiveOrZero(settings.depthPerSpeed)),
                           positiveOrZero(settings.maxDepth));
     float normalLength = glm::length(impact.normal);
     if (radius == 0 || peak == 0 || !(normalLength > 1e-6f) || !std::isfinite(normalLength)) {

@@ -2,8 +2,11 @@
 // so the shape of a dent can be tuned and checked without physics; CarController feeds
 // it the contacts the physics reports.
 //
-// A hit moves the vertices within `radius` of the contact point inward by an amount that
-// grows with the impact speed and falls off smoothly with distance, plus a small random
+// A hit moves the vertices near the contact point inward by an amount that grows with
+// the impact speed and falls off smoothly with distance; a harder hit also reaches
+// further (from `radius` at the slowest hit that marks, growing by `radiusPerSpeed` per
+// m/s up to `maxRadius`), so a crash caves in a panel where a bump leaves a dimple. A
+// small random
 // scatter so dents look crumpled rather than stamped. Vertices that share a position
 // (the split corners of a flat-shaded box) move together, so seams never open.
 #pragma once
@@ -17,6 +20,8 @@ namespace velmar {
 
 struct DentSettings {
     float radius = 0.6f;          // reach of one dent around the contact, mesh units (m)
+    float radiusPerSpeed = 0;     // more reach per m/s of impact speed above the threshold, m
+    float maxRadius = 0;          // the furthest reach of one hit, m (below radius: radius)
     float depthPerSpeed = 0.01f;  // inward travel per m/s of impact speed above the threshold, m
     float maxDepth = 0.25f;       // deepest push of one impact at its centre, m
     float minImpactSpeed = 2.0f;  // impacts slower than this (m/s) leave no mark
