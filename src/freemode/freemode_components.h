@@ -1,5 +1,5 @@
-// Registers free mode's behaviour (the free-mode manager) with the component registry,
-// so scene files can name it.
+// Registers free mode's behaviours (the free-mode manager and the level's caption) with
+// the component registry, so scene files can name them.
 #pragma once
 
 namespace velmar {

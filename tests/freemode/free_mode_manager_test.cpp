@@ -8,6 +8,7 @@
 
 #include "ads/pkg_manager.h"
 #include "crash/mode_links.h"
+#include "freemode/free_mode_caption.h"
 #include "freemode/free_mode_world.h"
 #include "platform/app/log.h"
 #include "platform/app/random.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/scene_registry.h"
 #include "platform/tween/tweens.h"
 #include "platform/tween/typed_tweens.h"
+#include "platform/ui/text.h"
 #include "state/global_values.h"
 #include "state/global_values_fields.h"
 
@@ -79,6 +81,21 @@ TEST(FreeModeStart, PastTheLastCarEachLoadDrawsARandomCar) {
         seen.insert(car);
     }
     EXPECT_EQ(seen.size(), 3u) << "every car comes up over the loads";
+}
+
+// The caption names the level from 1 and the keys it needs, not the keys it holds.
+TEST(FreeModeStart, TheCaptionNamesTheLevelAndTheKeysItNeeds) {
+    freeMode(3);
+    FreeModeWorld w;
+    GameObject* captionObject = w.world.createObject("Caption");
+    auto* text = captionObject->addComponent<velmar::Text>();
+    auto* caption = captionObject->addComponent<FreeModeCaption>();
+    caption->label = text;
+    w.frames(1);
+    EXPECT_EQ(text->text(), "Level 4: 4 keys to find") << "level 3 holds six key objects";
+    EXPECT_EQ(caption->captionFor(0), "Level 1: 1 key to find");
+    caption->caption = "{keys}";  // a caption without the level
+    EXPECT_EQ(caption->captionFor(5), "6 keys");
 }
 
 // ---- keys -------------------------------------------------------------------------------
