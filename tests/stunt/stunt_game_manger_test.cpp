@@ -8,12 +8,14 @@
 
 #include "platform/app/log.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
 #include "platform/render/render_settings.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "screens/saved_ints.h"
 #include "state/global_values.h"
+#include "stunt/lock_at.h"
 #include "stunt/stunt_world.h"
 
 namespace VelmarGame {
@@ -282,6 +284,31 @@ TEST(StuntCarIndex, HandleActiveCarAddsAndStoresWithoutBound) {
     EXPECT_EQ(GlobalValues::selectedCar, 6);
     EXPECT_EQ(SavedInts::get("activecar"), 6);
     EXPECT_EQ(StuntGameManger::count, 0);
+}
+
+// ---- the look-at camera ------------------------------------------------------------------
+
+TEST(StuntLockAt, TurnsToTheCarInPlayEveryFrameRevivedCopiesToo) {
+    StuntWorld s;
+    s.load();
+    GameObject* camera = s.world.createObject("LookCamera");
+    camera->transform().setPosition({20, 10, -30});
+    camera->addComponent<velmar::Camera>();
+    camera->addComponent<LockAt>();
+    auto facing = [&](GameObject* car) {
+        Vec3 to = glm::normalize(car->transform().position() - camera->transform().position());
+        return glm::dot(to, camera->transform().forward());
+    };
+    velmar::log::setMinimumLevel(velmar::log::Level::Debug);
+    velmar::log::Capture log;
+    s.frames(2);
+    EXPECT_NEAR(facing(s.currentCar()), 1, 1e-4);
+    GlobalValues::checkPoint = s.checkPoint(1);
+    s.manager->ReviveMe("StuntGamePlay");  // the copy stands elsewhere
+    s.frames(1);
+    velmar::log::setMinimumLevel(velmar::log::Level::Info);
+    EXPECT_NEAR(facing(s.currentCar()), 1, 1e-4);
+    EXPECT_EQ(log.count("Camera Look"), 3);
 }
 
 // ---- pause ----------------------------------------------------------------------------------
