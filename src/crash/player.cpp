@@ -31,7 +31,10 @@ constexpr float kNosNarrowTime = 0.2f;
 constexpr float kNosSpeed = 50;          // m/s along the car's forward direction
 constexpr float kDragOnDemand = 1.5f;    // HandleDrag
 constexpr float kDragOnRelease = 0.05f;  // touch released
-constexpr float kPiecePush = 700;        // N for one physics step, sideways
+constexpr float kPiecePush = 3000;       // N for one physics step, sideways: about 4 m/s
+constexpr const char* kLooseLayer = "Scattered";  // what has come off: it misses the car
+constexpr float kPieceMass = 15;         // kg: a door or a wheel, not a feather
+constexpr float kPieceAngularDrag = 1;   // it tumbles to rest instead of spinning on
 
 }  // namespace
 
@@ -170,8 +173,13 @@ void Player::AddComponetsToThis(GameObject& thisPart, bool isTyre) {
         rotation = velmar::quatFromEuler({x, y, z});
     }
     thisPart.transform().setPositionAndRotation(car.position(), rotation);
+    // It starts inside the car's body: on a layer that does not meet the car, so it
+    // falls clear of it instead of being wedged in and shaking the wreck every step.
+    if (int layer = world().layers().layerOf(kLooseLayer); layer >= 0) thisPart.setLayer(layer);
     thisPart.addComponent<velmar::MeshCollider>()->setConvex(true);
     auto* body = thisPart.addComponent<velmar::Rigidbody>();
+    body->setMass(kPieceMass);
+    body->setAngularDrag(kPieceAngularDrag);
     direction = -direction;
     body->addForce({static_cast<float>(direction) * kPiecePush, 0, 0});
     body->setInterpolate(true);

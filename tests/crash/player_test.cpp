@@ -150,10 +150,12 @@ TEST(PlayerPieces, PiecesArePushedAlternatelyAndComeOffOnlyOnce) {
         EXPECT_TRUE(piece->getComponent<velmar::MeshCollider>()->convex());
         EXPECT_TRUE(piece->getComponent<velmar::Rigidbody>()->interpolate());
         EXPECT_EQ(piece->parent(), car.root);
+        // It starts inside the car's body, so it must not meet the car.
+        EXPECT_FALSE(s.world.layers().collides(piece->layer(), car.root->layer()));
     }
     EXPECT_EQ(car.player->direction, -1) << "four pushes from -1";
     s.frames(3);                                  // a physics step applies the pushes
-    const float expected[] = {14, -14, 14, -14};  // 700 N for one step of 0.02 s on 1 kg
+    const float expected[] = {4, -4, 4, -4};  // 3000 N for one step of 0.02 s on 15 kg
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         SCOPED_TRACE(pieces[i]->name());
         auto* body = pieces[i]->getComponent<velmar::Rigidbody>();
