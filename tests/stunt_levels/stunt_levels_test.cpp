@@ -54,12 +54,13 @@ RunResult attempt(const fs::path& dir, int level, const fs::path& route, double 
     return runProgram(args, dir);
 }
 
-// The route with one more line: the revive button pressed at `t`.
+// The route with the revive button pressed at `t`, and the gas held from just after.
 fs::path withRevive(const fs::path& dir, const fs::path& route, double t) {
     fs::path out = dir / ("revive-" + route.filename().string());
     std::ifstream in(route);
     std::ofstream o(out);
-    o << in.rdbuf() << "{\"t\": " << t << ", \"click\": \"" << kReviveButton << "\"}\n";
+    o << in.rdbuf() << "{\"t\": " << t << ", \"click\": \"" << kReviveButton << "\"}\n"
+      << "{\"t\": " << t + 0.1 << ", \"key\": \"Up\", \"down\": true}\n";
     return out;
 }
 
@@ -155,28 +156,43 @@ struct Revival {
     float expectZ;  // where the fresh car stands along the course: the start or a checkpoint
 };
 
+void PrintTo(const Revival& r, std::ostream* os) {
+    *os << r.name;
+}
+
 class StuntRevivalTest : public StuntAttemptTest, public ::testing::WithParamInterface<Revival> {};
 
 // Revived before the bar runs out: no loss, and a fresh car stands where the player
-// comes back, the car that fell left behind inactive.
+// comes back (the car that fell left behind inactive), ready to drive off at once.
 TEST_P(StuntRevivalTest, ReviveButtonPutsAFreshCarBack) {
     const Revival& c = GetParam();
     const fs::path route = withRevive(dir_, kInputs / c.route, c.reviveAt);
-    RunResult r = attempt(dir_, c.level, route, c.reviveAt + 1.5, {"--dump-tree"});
-    ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.sceneNames(), std::vector<std::string>{"StuntGamePlay"});
-    const nlohmann::json* tree = r.tree();
-    ASSERT_NE(tree, nullptr);
-    auto cars = activeStuntCars(*tree);
-    ASSERT_EQ(cars.size(), 1u);
-    const auto& car = *cars[0];
-    EXPECT_EQ(car["path"], car["name"]) << "the fresh car is a copy without a parent";
-    EXPECT_NEAR(car["position"][0].get<double>(), 0, 0.5);
-    EXPECT_NEAR(car["position"][2].get<double>(), c.expectZ, 1.0);
-    EXPECT_GT(car["position"][1].get<double>(), 12) << "not on the deck";
-    for (const auto& child : car["children"]) {  // no intro shots: straight back to driving
-        if (child["name"] == "VCams") {
-            EXPECT_FALSE(child["activeInHierarchy"].get<bool>());
+    auto carAt = [&](double seconds) -> nlohmann::json {
+        RunResult r = attempt(dir_, c.level, route, seconds, {"--dump-tree"});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.sceneNames(), std::vector<std::string>{"StuntGamePlay"});
+        const nlohmann::json* tree = r.tree();
+        if (!tree) return {};
+        auto cars = activeStuntCars(*tree);
+        EXPECT_EQ(cars.size(), 1u);
+        return cars.empty() ? nlohmann::json{} : *cars[0];
+    };
+    const nlohmann::json placed = carAt(c.reviveAt + 0.05);
+    ASSERT_TRUE(placed.is_object());
+    EXPECT_EQ(placed["path"], placed["name"]) << "the fresh car is a copy without a parent";
+    EXPECT_NEAR(placed["position"][0].get<double>(), 0, 0.5);
+    EXPECT_NEAR(placed["position"][2].get<double>(), c.expectZ, 0.5);
+    EXPECT_GT(placed["position"][1].get<double>(), 12) << "not on the deck";
+
+    const nlohmann::json driving = carAt(c.reviveAt + 2);
+    ASSERT_TRUE(driving.is_object());
+    EXPECT_GT(driving["position"][2].get<double>(), c.expectZ + 5)
+        << "the fresh car does not drive";
+    for (const auto& child : driving["children"]) {
+        const std::string name = child["name"];
+        // Straight back to driving: no intro shots, and nothing of a wreck.
+        if (name == "VCams" || name == "Fire" || name == "CrashCam") {
+            EXPECT_FALSE(child["activeInHierarchy"].get<bool>()) << name;
         }
     }
 }
