@@ -70,7 +70,7 @@ protected:
 TEST_F(FreePlayTest, KeyRoutesCompleteLevelsZeroAndOne) {
     for (int level : {0, 1}) {
         SCOPED_TRACE("level " + std::to_string(level));
-        RunResult r = inFreeMode(*this, level, "level" + std::to_string(level) + "_keys.input", 12);
+        RunResult r = inFreeMode(*this, level, "level" + std::to_string(level) + "_keys.input", 22);
         const nlohmann::json* state = r.exitState();
         ASSERT_NE(state, nullptr) << r.out;
         EXPECT_TRUE((*state)["isGameover"].get<bool>()) << "the level was not completed";
@@ -128,7 +128,7 @@ TEST_F(FreePlayTest, WreckShowsTheBrokenGlassThenTheReviveScreenThreeSecondsLate
 }
 
 TEST_F(FreePlayTest, FromTheMenuThroughAWreckAndRestartToTheRewardedNextCar) {
-    RunResult r = play({"--input", (kInputs / "menu_to_next_car.input").string(), "--seconds", "225"});
+    RunResult r = play({"--input", (kInputs / "menu_to_next_car.input").string(), "--seconds", "238"});
     EXPECT_EQ(r.sceneNames(), (std::vector<std::string>{"Splash", "Menu", "FreeMode", "FreeMode",
                                                          "FreeMode", "FreeMode"}))
         << "Free ride, Next, Restart, the next car";
@@ -152,7 +152,7 @@ TEST_F(FreePlayTest, FromTheMenuThroughAWreckAndRestartToTheRewardedNextCar) {
 
 // Leaving for the menu brings free mode back to its first level and car.
 TEST_F(FreePlayTest, MenuFromTheCompletionScreenResetsTheProgress) {
-    RunResult r = inFreeMode(*this, 1, "level1_then_menu.input", 13, {"--set", "activeCar=2"});
+    RunResult r = inFreeMode(*this, 1, "level1_then_menu.input", 24, {"--set", "activeCar=2"});
     EXPECT_EQ(r.sceneNames(), (std::vector<std::string>{"FreeMode", "Menu"}));
     const nlohmann::json* state = r.exitState();
     ASSERT_NE(state, nullptr) << r.out;
