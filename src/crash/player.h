@@ -80,12 +80,18 @@ private:
     void OnColl_FreeMode(velmar::GameObject& collObj, const velmar::Impact& impact);
     void HurdleRule(StuntCarLink* stunt);
     void CrasherRule(StuntCarLink& stunt);
-    bool CrashSoundDue();  // the cooldown: true (and restarted) when a sound may play
+    // The cooldown: true (and restarted) when a hit of `speed` m/s may sound.
+    bool CrashSoundDue(float speed);
     float ImpactSpeed();   // the car's speed, also fed into the body's dents
     void SoundFade();
     void BreakUp();
     void EndShot();
     bool OnLayer(const velmar::GameObject& object, const char* layerName) const;
+
+    // A run of hits, each within delayCrashSound of the one before (a wreck rolling
+    // over): when the last one came, and the hardest one heard in it.
+    float lastCrashContact = -1e9f;
+    float crashRunSpeed = 0;
 };
 
 }  // namespace VelmarGame

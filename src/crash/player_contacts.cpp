@@ -74,9 +74,19 @@ float Player::ImpactSpeed() {
     return v;
 }
 
-bool Player::CrashSoundDue() {
-    float now = static_cast<float>(time().gameTime());
+// At most one crash sound every delayCrashSound. A wreck that keeps rolling touches the
+// ground again and again, each touch at nearly the speed it still slides at: heard as
+// the hits they are, that would boom every half second. So a hit that comes while the
+// car is still in the middle of a run of hits sounds only when it is harder than any
+// heard in the run; the rest of the roll is left to the body's scrape. A hit after a
+// quiet moment (no touch for delayCrashSound) opens a new run and sounds.
+bool Player::CrashSoundDue(float speed) {
+    const float now = static_cast<float>(time().gameTime());
+    const bool inRun = now <= lastCrashContact + delayCrashSound;
+    lastCrashContact = now;
     if (!(now > lastCrashSound + delayCrashSound)) return false;
+    if (inRun && !(speed > crashRunSpeed)) return false;
+    crashRunSpeed = speed;
     lastCrashSound = now;
     return true;
 }
@@ -99,9 +109,9 @@ void Player::OnColl(GameObject& collObj, const velmar::Impact& impact) {
     ImpactSpeed();
     GameManager* gm = crashManager();
     if (isCrashMode(GlobalValues::selectedMode)) {
-        if (gm && CrashSoundDue()) gm->PlayCrashSound(impact);
+        if (gm && CrashSoundDue(impact.speed)) gm->PlayCrashSound(impact);
     } else if (StuntManagerLink* stunt = StuntManagerLink::current()) {
-        if (CrashSoundDue()) stunt->PlayCrashSound(impact);
+        if (CrashSoundDue(impact.speed)) stunt->PlayCrashSound(impact);
     }
     if (gm && gm->isGameFinish) return;
     StuntCarLink* stuntCar = StuntCarLink::on(gameObject());
@@ -178,7 +188,7 @@ void Player::OnColl_FreeMode(GameObject& collObj, const velmar::Impact& impact) 
             if (CarPart* part = panel ? panel->getComponent<CarPart>() : nullptr) part->OnHit();
         }
     }
-    if (freeMode && CrashSoundDue()) freeMode->PlayCrashSound(impact);
+    if (freeMode && CrashSoundDue(impact.speed)) freeMode->PlayCrashSound(impact);
     if (!OnLayer(collObj, "OnlyPlayerColl")) return;
     isPlayerCollided = true;
     SoundFade();

@@ -271,7 +271,9 @@ velmar::Collision hitAt(GameObject* other, float speed, Vec3 point) {
 // One collision sounds once, through the manager of the mode that is loaded; the first
 // hard hit sounds at once in every mode (the contact and free-mode steps share one
 // cooldown, which only the step that plays takes), and a second hit within half a
-// second of game time stays silent.
+// second of game time stays silent. A wreck rolling on touches again and again: those
+// touches stay silent unless one is harder than the crash, and after a quiet half
+// second even a light knock sounds again.
 TEST(ContactCrashSound, TheFirstHitInEveryModeSoundsAtOnceAndTheCooldownHoldsTheNext) {
     struct Case {
         const char* what;
@@ -315,19 +317,28 @@ TEST(ContactCrashSound, TheFirstHitInEveryModeSoundsAtOnceAndTheCooldownHoldsThe
         s.untilGame(1.0);
         Player& player = *s.car().player;
 
-        player.onCollisionEnter(hitAt(other, 25, {1, 0, 2}));
-        countCrashPlays();
-        EXPECT_EQ(sounds(), std::pair(1, 0)) << "in the frame of the hit, once";
-        s.untilGame(1.4);
-        player.onCollisionEnter(hitAt(other, 25, {1, 0, 2}));
-        countCrashPlays();
-        EXPECT_EQ(sounds(), std::pair(1, 0)) << "0.4 s later: the cooldown holds it";
-        s.untilGame(1.55);
-        player.onCollisionEnter(hitAt(other, 25, {1, 0, 2}));
-        countCrashPlays();
-        EXPECT_EQ(sounds(), std::pair(2, 0)) << "past the half second it sounds again";
+        struct Hit {
+            double at;    // game time
+            float speed;  // m/s
+            int heard;    // crash sounds so far
+            const char* why;
+        };
+        for (const Hit& hit : {Hit{1.0, 25, 1, "in the frame of the hit, once"},
+                               Hit{1.4, 25, 1, "0.4 s later: the cooldown holds it"},
+                               Hit{1.55, 25, 1, "rolling on, no harder than the crash"},
+                               Hit{1.7, 24, 1, "still rolling"},
+                               Hit{1.9, 30, 2, "a harder hit while rolling sounds"},
+                               Hit{2.2, 12, 2, "the cooldown again"},
+                               Hit{2.6, 12, 2, "rolling on"},
+                               Hit{3.2, 3, 3, "after a quiet half second, a knock sounds"}}) {
+            SCOPED_TRACE(hit.why);
+            s.untilGame(hit.at);
+            player.onCollisionEnter(hitAt(other, hit.speed, {1, 0, 2}));
+            countCrashPlays();
+            EXPECT_EQ(sounds(), std::pair(hit.heard, 0)) << "at " << hit.at;
+        }
         if (stunt) {
-            EXPECT_FLOAT_EQ((freeMode ? freeMode->lastImpact : stunt->lastImpact).speed, 25)
+            EXPECT_FLOAT_EQ((freeMode ? freeMode->lastImpact : stunt->lastImpact).speed, 3)
                 << "the manager hears how hard the hit was";
         }
     }

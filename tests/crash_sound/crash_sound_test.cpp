@@ -161,6 +161,32 @@ TEST_F(CrashSound, TheImpactIsHeardAtOnceInStereoAndNothingClips) {
     EXPECT_GT(peak, 0.5f) << "the crash is loud";
 }
 
+// The wreck rolls on after the hit, touching the road and the barrier's pieces again
+// and again at nearly the speed it still slides at; it is heard as one crash, with the
+// rest of the roll left to the body's scrape.
+TEST_F(CrashSound, ARollingWreckIsHeardAsOneCrash) {
+    load(2);
+    double impact = -1;
+    while (seconds() < 16) {
+        if (seconds() >= 4.5) input().setKey("Up", true);
+        const bool before = player() && player()->isPlayerCollided;
+        frame(false);
+        if (!before && player() && player()->isPlayerCollided) impact = seconds() - kFrame;
+    }
+    ASSERT_GT(impact, 5) << "the car never hit the hurdle";
+    auto& audio = dynamic_cast<NullAudio&>(world_.extension<AudioSystem>().backend());
+    std::vector<double> crashes;
+    for (const NullAudio::Record& r : audio.records()) {
+        if (r.event == NullAudio::Event::Play && r.path == "Sounds/CrashSound" &&
+            r.realTime > impact - 0.1 && r.realTime < impact + 5)
+            crashes.push_back(r.realTime);
+    }
+    ASSERT_FALSE(crashes.empty()) << "the hit is heard";
+    EXPECT_NEAR(crashes.front(), impact, 0.05);
+    EXPECT_EQ(crashes.size(), 1u) << "the roll after the hit booms again, e.g. at "
+                                  << (crashes.size() > 1 ? crashes[1] - impact : 0) << " s";
+}
+
 // A headless run mixes nothing, so it must not spend its start, or its attempt, making
 // sounds: a whole crash attempt renders no clip at all.
 TEST_F(CrashSound, AHeadlessAttemptRendersNoClip) {
