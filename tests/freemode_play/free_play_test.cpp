@@ -1,7 +1,8 @@
 // Free mode in the real program, headless, on the shipped "FreeMode" scene: scripted
 // drives collect the keys of levels 0 and 1, one wrecks the car against the fence, and
 // a player's way from the menu runs through a completed level, a wreck, Restart, a
-// second wreck and the rewarded ad for the next car.
+// second wreck and the rewarded ad for the next car; an ad that does not pay leaves the
+// car alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -148,6 +149,26 @@ TEST_F(FreePlayTest, FromTheMenuThroughAWreckAndRestartToTheRewardedNextCar) {
     EXPECT_TRUE(active(r, "Cars/Pickup"));
     EXPECT_TRUE(active(r, "Levels/Level1"));
     EXPECT_FALSE(active(r, "Levels/Level0"));
+}
+
+// An ad that never pays (closed early, or none to show) leaves the revive screen open and
+// the car as it was; Restart still works.
+TEST_F(FreePlayTest, AnAdThatDoesNotPayLeavesTheReviveScreenAndTheCar) {
+    for (const char* ads : {"watch=close-early", "fill=0"}) {
+        SCOPED_TRACE(ads);
+        RunResult r = play({"--input", (kInputs / "menu_ad_then_restart.input").string(), "--ads",
+                            ads, "--seconds", "113"});
+        EXPECT_EQ(r.sceneNames(), (std::vector<std::string>{"Splash", "Menu", "FreeMode", "FreeMode"}))
+            << "Restart after the ad";
+        EXPECT_EQ(logTimes(r, kWrecked).size(), 1u);
+        for (const auto& l : r.lines) {
+            EXPECT_NE(l.value("name", "").rfind("2fmodecar", 0), 0u) << "no next-car event";
+        }
+        const nlohmann::json* state = r.exitState();
+        ASSERT_NE(state, nullptr) << r.out;
+        EXPECT_EQ((*state)["activeCar"], 0);
+        EXPECT_TRUE(active(r, "Cars/Coupe"));
+    }
 }
 
 // Leaving for the menu brings free mode back to its first level and car.
