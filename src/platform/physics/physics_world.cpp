@@ -37,6 +37,8 @@ bool pairAllowed(const SimObject& a, const SimObject& b) {
 
 namespace {
 
+constexpr btScalar kSleepAfter = 1.0f;  // seconds at rest before a body sleeps
+
 const SimObject* simOf(const btCollisionObject* o) {
     return o ? static_cast<const SimObject*>(o->getUserPointer()) : nullptr;
 }
@@ -138,6 +140,9 @@ PhysicsWorld::Impl::Impl(World& w, PhysicsWorld& o) : world(w), owner(o) {
     // Bullet refreshes the bounds of moving bodies only: scenery and resting bodies keep
     // theirs until the sync moves them, and it updates them itself when it does.
     dynamics.setForceUpdateAllAabbs(false);
+    // A body that has come to rest sleeps after one second of stillness rather than two:
+    // the blocks and links a wreck scatters stop costing steps sooner.
+    gDeactivationTime = kSleepAfter;
     gCompoundChildShapePairCallback = childPairAllowed;
     gCompoundCompoundChildShapePairCallback = childPairAllowed;
 }
