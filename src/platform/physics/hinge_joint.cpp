@@ -80,6 +80,9 @@ void HingeJoint::Impl::applyLimits() {
     } else {
         constraint->setLimit(1, -1);  // a lower limit above the upper one: free
     }
+    // A body resting against the old limit may be asleep: it must feel the new one.
+    constraint->getRigidBodyA().activate();
+    constraint->getRigidBodyB().activate();
     // Bullet has one breaking threshold per joint, an impulse per step: the weaker of
     // the two strengths decides, times the step's length.
     strength = std::min(owner.breakForce_, owner.breakTorque_);
