@@ -37,12 +37,14 @@ configure() {
 
 case "${1:-}" in
     "")
-        configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        configure build -DCMAKE_BUILD_TYPE=Release
         cmake --build build
         with_display ctest --test-dir build --output-on-failure -j "$jobs"
         ;;
     --sanitize)
-        configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
+        # Built with clang, the suite's build being g++'s: every file of the game and its
+        # tests goes through both compilers' warnings.
+        CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMAR_SANITIZE=ON -DVELMAR_BENCH=OFF
         cmake --build build-asan
         # Leaks inside the system's OpenGL, X11 and SDL libraries are theirs, not ours;
         # tests/lsan.supp names those libraries and nothing else. The crash levels'
@@ -112,7 +114,7 @@ case "${1:-}" in
         ;;
     --release)
         # What a packager runs (cmake -DCMAKE_BUILD_TYPE=Release), with both compilers;
-        # built, not run: the suite runs on the default build.
+        # built, not run: the suite itself runs on g++'s Release build in build/.
         CXX=g++ configure build-release -DCMAKE_BUILD_TYPE=Release
         cmake --build build-release
         CXX=clang++ configure build-release-clang -DCMAKE_BUILD_TYPE=Release
@@ -122,7 +124,7 @@ case "${1:-}" in
     --package)
         # The .deb a player installs, made from the suite's build (stripped), then checked:
         # its dependencies, its files, and the program unpacked from it played headless.
-        configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        configure build -DCMAKE_BUILD_TYPE=Release
         cmake --build build
         rm -rf build/package
         (cd build && cpack -G DEB -B package >/dev/null)
