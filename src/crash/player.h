@@ -82,7 +82,7 @@ private:
     void CrasherRule(StuntCarLink& stunt);
     // The cooldown: true (and restarted) when a hit of `speed` m/s may sound.
     bool CrashSoundDue(float speed);
-    float ImpactSpeed();   // the car's speed, also fed into the body's dents
+    float ImpactSpeed();  // the car's speed, also fed into the body's dents
     void SoundFade();
     void BreakUp();
     void EndShot();

@@ -238,8 +238,8 @@ void Player::onTriggerEnter(velmar::Collider& other) {
     }
     // A zone has no contact of its own: it is met at the car's speed, where the car is.
     velmar::Rigidbody* body = _rigidbody.get();
-    OnColl(zone, velmar::Impact{body ? glm::length(body->velocity()) : 0.0f,
-                                transform().position()});
+    OnColl(zone,
+           velmar::Impact{body ? glm::length(body->velocity()) : 0.0f, transform().position()});
 }
 
 // ---- shared steps ---------------------------------------------------------------------

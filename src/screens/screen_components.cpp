@@ -6,6 +6,7 @@
 #include "screens/level_selection.h"
 #include "screens/menu_manager.h"
 #include "screens/mode_seelction.h"
+#include "screens/pause_menu.h"
 #include "screens/pkg_splash.h"
 #include "screens/splash.h"
 
@@ -18,6 +19,7 @@ void registerScreenComponents(velmar::ComponentRegistry& registry) {
     registry.add<::ModeSeelction>("ModeSeelction");
     registry.add<LevelSelection>("LevelSelection");
     registry.add<Gameover>("Gameover");
+    registry.add<PauseMenu>("PauseMenu");
     registry.add<VelmarUI::Audio>("VelmarUI.Audio");
     registry.add<Splash>("VelmarGame.Splash");
     registry.add<VelmarPkg::Splash>("VelmarPkg.Splash");

@@ -307,11 +307,11 @@ TEST(ContactCrashSound, TheFirstHitInEveryModeSoundsAtOnceAndTheCooldownHoldsThe
         };
         auto countCrashPlays = [&] {
             crashPlays = 0;
-            auto& audio = static_cast<velmar::NullAudio&>(
-                s.world.extension<velmar::AudioSystem>().backend());
+            auto& audio =
+                static_cast<velmar::NullAudio&>(s.world.extension<velmar::AudioSystem>().backend());
             for (const auto& r : audio.records())
-                crashPlays += r.event == velmar::NullAudio::Event::Play &&
-                              r.path == "Sounds/CrashSound";
+                crashPlays +=
+                    r.event == velmar::NullAudio::Event::Play && r.path == "Sounds/CrashSound";
         };
         GameObject* other = s.wall("Other", c.layer, {0, -50, 0});
         s.untilGame(1.0);
@@ -328,8 +328,7 @@ TEST(ContactCrashSound, TheFirstHitInEveryModeSoundsAtOnceAndTheCooldownHoldsThe
                                Hit{1.55, 25, 1, "rolling on, no harder than the crash"},
                                Hit{1.7, 24, 1, "still rolling"},
                                Hit{1.9, 30, 2, "a harder hit while rolling sounds"},
-                               Hit{2.2, 12, 2, "the cooldown again"},
-                               Hit{2.6, 12, 2, "rolling on"},
+                               Hit{2.2, 12, 2, "the cooldown again"}, Hit{2.6, 12, 2, "rolling on"},
                                Hit{3.2, 3, 3, "after a quiet half second, a knock sounds"}}) {
             SCOPED_TRACE(hit.why);
             s.untilGame(hit.at);

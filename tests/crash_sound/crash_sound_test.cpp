@@ -25,7 +25,6 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/clip_library.h"
 #include "platform/audio/null_audio.h"
-#include "platform/vehicle/engine_sound.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -34,6 +33,7 @@
 #include "platform/runtime/component_types.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_registry.h"
+#include "platform/vehicle/engine_sound.h"
 #include "state/global_values.h"
 #include "state/global_values_fields.h"
 
@@ -99,7 +99,8 @@ protected:
         auto a = static_cast<std::size_t>(std::max(0.0, from) * kRate);
         auto b = std::min(capture_.size() / 2, static_cast<std::size_t>(to * kRate));
         double sum = 0;
-        for (std::size_t f = a; f < b; ++f) sum += capture_[2 * f + channel] * capture_[2 * f + channel];
+        for (std::size_t f = a; f < b; ++f)
+            sum += capture_[2 * f + channel] * capture_[2 * f + channel];
         return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
     }
     // RMS of left minus right over [from, to) seconds.
@@ -149,7 +150,8 @@ TEST_F(CrashSound, TheImpactIsHeardAtOnceInStereoAndNothingClips) {
     // Straight behind it, in the chase view, both channels hear it alike.
     for (double t = 0.2; t < 2.8; t += 0.1) EXPECT_GT(sideRms(t, t + 0.1), 0.003) << t;
     double passing = 0;
-    for (double t = impact; t < impact + 3; t += 0.1) passing = std::max(passing, sideRms(t, t + 0.1));
+    for (double t = impact; t < impact + 3; t += 0.1)
+        passing = std::max(passing, sideRms(t, t + 0.1));
     EXPECT_GT(passing, 0.01) << "the wreck passing the end shot";
     EXPECT_LT(sideRms(6, impact - 0.2), 1e-4) << "the chase view, straight behind the car";
     EXPECT_GT(rms(6, impact - 0.2, 0), 0.02) << "the engine is heard there";
@@ -230,7 +232,8 @@ TEST_F(CrashSound, EveryCarIdlesAboveAHundredHertz) {
         }
         ASSERT_GT(period, 0u);
         const double idleHz = static_cast<double>(kRate) / period * engine->idlePitch;
-        EXPECT_GT(idleHz, 100) << "period " << period << " samples, idle pitch " << engine->idlePitch;
+        EXPECT_GT(idleHz, 100) << "period " << period << " samples, idle pitch "
+                               << engine->idlePitch;
     }
 }
 
