@@ -37,6 +37,7 @@ void LevelSelection::reflect(velmar::TypeBuilder<LevelSelection>& t) {
     t.field("loading", &LevelSelection::loading);
     t.field("lvls", &LevelSelection::lvls);
     t.field("unlockVehiclesBtnObj", &LevelSelection::unlockVehiclesBtnObj);
+    t.field("changeCarBtnObj", &LevelSelection::changeCarBtnObj);
     t.field("choiceText", &LevelSelection::choiceText);
     t.field("choiceCaption", &LevelSelection::choiceCaption);
     t.control("LvlsUnlock", &LevelSelection::LvlsUnlock);
@@ -72,6 +73,8 @@ void LevelSelection::SetUp() {
         offer->setActive(!allLevelsGranted());
     LockAll();
     const int mode = GlobalValues::selectedMode;
+    if (velmar::GameObject* carButton = changeCarBtnObj.get())
+        carButton->setActive(isCrashMode(mode));
     if (isCrashMode(mode)) {
         if (allLevelsGranted()) {
             LvlsUnlock();

@@ -33,6 +33,9 @@ public:
     velmar::Handle<velmar::GameObject> loading;               // overlay shown by SwitchScene
     velmar::Handle<velmar::GameObject> lvls;                  // children: the level buttons
     velmar::Handle<velmar::GameObject> unlockVehiclesBtnObj;  // offers the all-levels reward
+    // Opens the car selection: crash mode only, since a stunt course drives the stunt car
+    // it last used whatever is chosen there (may be none).
+    velmar::Handle<velmar::GameObject> changeCarBtnObj;
     velmar::Handle<velmar::Text> choiceText;          // names the chosen level (may be none)
     std::string choiceCaption = "Level {} selected";  // {}: the level's number from 1
 

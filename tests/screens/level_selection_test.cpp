@@ -28,6 +28,7 @@ struct LevelScreen {
     LevelSelection* manager = nullptr;
     GameObject* buttons = nullptr;
     GameObject* offer = nullptr;
+    GameObject* carButton = nullptr;
     velmar::Text* coins = nullptr;
     velmar::Text* choice = nullptr;
 
@@ -67,10 +68,13 @@ LevelScreen openScreen(ScreensWorld& s, const Stored& stored = {}) {
     }
     screen.choice = s.object("Choice")->addComponent<velmar::Text>();
     screen.offer = s.object("UnlockAllOffer", nullptr, false);
+    screen.carButton =
+        s.object("ChangeCar", nullptr, GlobalValues::selectedMode != GameModes::Crash);
     screen.coins = s.object("Coins")->addComponent<velmar::Text>();
     screen.manager = s.object("LevelSelection")->addComponent<LevelSelection>();
     screen.manager->lvls = screen.buttons;
     screen.manager->unlockVehiclesBtnObj = screen.offer;
+    screen.manager->changeCarBtnObj = screen.carButton;
     screen.manager->totalCoinText = screen.coins;
     screen.manager->loading = s.object("Loading", nullptr, false);
     screen.manager->choiceText = screen.choice;
@@ -147,6 +151,8 @@ TEST(LevelSelectionSetUp, OpensTheLevelsTheModeHasUnlocked) {
         }
         const bool granted = c.stored.count("AllLvls") && c.stored.at("AllLvls") == 1;
         EXPECT_EQ(screen.offer->activeSelf(), !granted) << "the offer goes once it was granted";
+        EXPECT_EQ(screen.carButton->activeSelf(), isCrashMode(c.mode))
+            << "a car chosen there drives crash levels only";
         for (const auto& [key, value] : c.after) EXPECT_EQ(s.store->getInt(key), value) << key;
     }
 }
