@@ -1,8 +1,9 @@
 // The crash scene's environments as a player sees them, for every level: the level
 // shows one variant of one environment, every variant is shown by some level, each
 // variant's ground is a colour of its own when drawn (lit by its own sun, sky and fog),
-// and the ground reaches past all that any camera of the intro, the drive and the
-// finish can see, so its edge never shows. Needs a display (a virtual one serves).
+// the ground reaches past all that any camera of the intro, the drive and the finish
+// can see, so its edge never shows, and every prop stands on the ground, none where
+// another stands. Needs a display (a virtual one serves).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,6 +146,66 @@ TEST_F(EnvironmentLooks, TheGroundReachesPastWhatEveryCameraSees) {
                     << ") sees " << reach << " m, past the ground's edge (x " << minX << " to "
                     << maxX << ", z " << minZ << " to " << maxZ << ")";
                 ASSERT_GT(p.y, groundY) << "a camera under the ground at " << t << " s";
+            }
+        }
+    }
+}
+
+// The world box of everything a prop (one child of the variant, a tree with its trunk and
+// crown or a single shed) draws.
+struct PropBox {
+    std::string name;
+    Vec3 lo{1e9f}, hi{-1e9f};
+    int meshes = 0;
+    float width() const { return std::max(hi.x - lo.x, hi.z - lo.z); }  // across, the wider way
+};
+
+std::vector<PropBox> propBoxes(test::CrashScene& scene, const GameObject& variant,
+                               const DrawItem* ground) {
+    std::vector<PropBox> props;
+    for (std::size_t i = 0; i < variant.childCount(); ++i) {
+        const GameObject* prop = variant.child(i);
+        PropBox box{prop->name()};
+        const std::string prefix = prop->path();
+        for (const DrawItem& d : scene.drawn().draws) {
+            if (&d == ground) continue;
+            const auto* object = dynamic_cast<const GameObject*>(resolveObject(d.object));
+            if (!object || object->path().rfind(prefix, 0) != 0) continue;
+            const Vec3 a = d.mesh->boundsMin(), b = d.mesh->boundsMax();
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vec3 local(corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y,
+                                 corner & 4 ? b.z : a.z);
+                const Vec3 world = Vec3(d.world * Vec4(local, 1));
+                box.lo = glm::min(box.lo, world);
+                box.hi = glm::max(box.hi, world);
+            }
+            ++box.meshes;
+        }
+        if (box.meshes > 0) props.push_back(box);
+    }
+    return props;
+}
+
+TEST_F(EnvironmentLooks, PropsStandOnTheGroundAndNotInsideEachOther) {
+    for (int level = 0; level < kLevels; ++level) {
+        test::CrashScene scene(level);
+        ASSERT_TRUE(scene.loaded());
+        const ShownEnvironment env = shownEnvironment(scene);
+        ASSERT_NE(env.ground, nullptr);
+        SCOPED_TRACE(env.variant->path());
+        const float groundY = Vec3(env.ground->world * Vec4(env.ground->mesh->boundsMax(), 1)).y;
+        const std::vector<PropBox> props = propBoxes(scene, *env.variant, env.ground);
+        EXPECT_FALSE(props.empty());
+        for (std::size_t a = 0; a < props.size(); ++a) {
+            EXPECT_LE(props[a].lo.y, groundY + 0.1f) << props[a].name << " floats";
+            for (std::size_t b = a + 1; b < props.size(); ++b) {
+                // Two props in one place draw through each other and flicker where their
+                // faces meet: a prop may touch or lean into another (a tree on a hill,
+                // hills in a ridge), but not stand where the other stands.
+                const Vec3 apart = (props[a].lo + props[a].hi - props[b].lo - props[b].hi) * 0.5f;
+                const float width = std::min(props[a].width(), props[b].width());
+                EXPECT_GT(std::hypot(apart.x, apart.z), 0.1f * width)
+                    << props[a].name << " and " << props[b].name << " stand in one place";
             }
         }
     }
