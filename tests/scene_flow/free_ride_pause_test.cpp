@@ -21,17 +21,6 @@ using test::RunResult;
 
 const fs::path kFreeInputs = fs::path(VELMAR_SOURCE_DIR) / "tests" / "freemode_play" / "inputs";
 
-const nlohmann::json* objectAt(const nlohmann::json& node, const std::string& path) {
-    const char* list = node.contains("objects") ? "objects" : "children";
-    if (!node.contains(list)) return nullptr;
-    for (const auto& child : node[list]) {
-        if (child.value("path", "") == path) return &child;
-        const std::string prefix = child.value("path", "") + "/";
-        if (path.compare(0, prefix.size(), prefix) == 0) return objectAt(child, path);
-    }
-    return nullptr;
-}
-
 std::string key(double t, const char* name, bool down) {
     return R"({"t": )" + std::to_string(t) + R"(, "key": ")" + name + R"(", "down": )" +
            (down ? "true" : "false") + "}\n";
@@ -91,12 +80,12 @@ protected:
         return r;
     }
     static double carZ(const RunResult& r) {
-        const nlohmann::json* car = r.tree() ? objectAt(*r.tree(), "Cars/Coupe") : nullptr;
+        const nlohmann::json* car = r.object("Cars/Coupe");
         EXPECT_NE(car, nullptr);
         return car ? (*car)["position"][2].get<double>() : 0;
     }
     static bool activeSelf(const RunResult& r, const std::string& path) {
-        const nlohmann::json* o = r.tree() ? objectAt(*r.tree(), path) : nullptr;
+        const nlohmann::json* o = r.object(path);
         EXPECT_NE(o, nullptr) << path;
         return o && (*o)["activeSelf"].get<bool>();
     }

@@ -62,6 +62,21 @@ struct RunResult {
         }
         return nullptr;
     }
+    // The object at `path` ("Parent/Child") in the --dump-tree object, or null.
+    const nlohmann::json* object(const std::string& path) const {
+        const nlohmann::json* t = tree();
+        return t ? objectBelow(*t, path) : nullptr;
+    }
+    static const nlohmann::json* objectBelow(const nlohmann::json& node, const std::string& path) {
+        const char* list = node.contains("objects") ? "objects" : "children";
+        if (!node.contains(list)) return nullptr;
+        for (const auto& child : node[list]) {
+            if (child.value("path", "") == path) return &child;
+            const std::string prefix = child.value("path", "") + "/";
+            if (path.compare(0, prefix.size(), prefix) == 0) return objectBelow(child, path);
+        }
+        return nullptr;
+    }
 };
 
 inline std::string slurpFile(const std::filesystem::path& p) {
