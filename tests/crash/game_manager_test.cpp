@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -384,6 +385,21 @@ TEST_F(GameManagerScenes, FinishWinsAndLoadsTheResultSceneAfterTheClosingWait) {
     GlobalValues::isMakeHurdleEasy = true;
     CrashWorld s;
     velmar::SceneManager scenes(s.world, registry);
+    // The result scene's parse is held back until the crash scene has been looked at:
+    // its arrival replaces the crash scene's objects, whenever the worker gets to it.
+    // (Let go on every way out of the test, so that a failed check cannot leave the
+    // worker waiting and the scene manager's end waiting for it.)
+    struct Gate {
+        std::promise<void> promise;
+        bool open = false;
+        void release() {
+            if (!open) promise.set_value();
+            open = true;
+        }
+        ~Gate() { release(); }
+    } gate;
+    std::shared_future<void> released = gate.promise.get_future().share();
+    scenes.setBackgroundGate([released](const std::string&) { released.wait(); });
     s.frames(2);
     GameObject* finish = s.zone("Finish", "FinishArea", s.car().root->transform().position());
     ASSERT_TRUE(s.runUntil([&] { return s.gm->isGameFinish; }, 10));
@@ -416,7 +432,9 @@ TEST_F(GameManagerScenes, FinishWinsAndLoadsTheResultSceneAfterTheClosingWait) {
     s.untilReal(wonAt + 7 + 2 * kFrame);
     EXPECT_EQ(GlobalValues::hitCount, 0);
     EXPECT_FALSE(GlobalValues::isMakeHurdleEasy);
+    EXPECT_TRUE(scenes.loading()) << "the result scene is on its way";
     EXPECT_FALSE(s.loading->activeSelf()) << "the result scene loads without the loading screen";
+    gate.release();
     ASSERT_TRUE(waitForScene(s, scenes, "Gameover"));
     EXPECT_NE(s.world.find("ResultScreen"), nullptr);
     EXPECT_FALSE(GameManager::Instance) << "the crash scene is gone";
