@@ -161,8 +161,9 @@ TEST_F(ReplayTest, AWindowSessionPlayedWithRealKeysReplaysHeadlessToTheSameEnd) 
                              rec.string(), "--seconds", "9", "--trace", "--dump-tree",
                              "--window-size", "320x180", "--quality", "0"});
     // The player: the window is found, given the keyboard, and driven once the intro
-    // has handed over the controls (4.5 s): full throttle, a swerve, a click on the
-    // screen, then off the gas.
+    // has handed over the controls (4.5 s of game time, which a busy machine's first
+    // frames can hold back a little: the gas comes 0.7 s later): full throttle, a swerve,
+    // a click on the screen, then off the gas.
     std::thread player([&display] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xdotool(display.name(), {"search", "--sync", "--name", "Velmar", "windowfocus", "--sync"});
@@ -171,7 +172,7 @@ TEST_F(ReplayTest, AWindowSessionPlayedWithRealKeysReplaysHeadlessToTheSameEnd) 
             at += std::chrono::milliseconds(ms);
             std::this_thread::sleep_until(at);
         };
-        wait(4700);
+        wait(5200);
         xdotool(display.name(), {"keydown", "Up"});
         wait(300);
         xdotool(display.name(), {"keydown", "Left"});
@@ -180,7 +181,7 @@ TEST_F(ReplayTest, AWindowSessionPlayedWithRealKeysReplaysHeadlessToTheSameEnd) 
         wait(300);
         xdotool(display.name(), {"search", "--name", "Velmar", "mousemove", "--window", "%1", "300",
                                  "150", "click", "1"});
-        wait(1500);
+        wait(1300);
         xdotool(display.name(), {"keyup", "Up"});
     });
     RunResult session = runProcess(args, dir_ / "window", [&display] {
