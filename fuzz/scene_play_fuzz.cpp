@@ -2,7 +2,7 @@
 // (bodies, colliders, hinges, the car controller, cameras, sounds, widgets) and every
 // behaviour of the game's crash mode (the level manager, the car, the props) and of its
 // screens (menu, level selection, result screen, splash, music) and of the garage
-// (the garage, the specification bars, the car selection, the orbiting camera) and the
+// (the garage, the rating bars, the car selection, the orbiting camera) and the
 // ad and analytics behaviours (with no ad network or analytics service), played
 // for a few frames of real physics, then unloaded. Whatever a scene file says (huge or
 // tiny sizes, odd masses, joints to nowhere, a car without wheels) must not crash, hang

@@ -1,4 +1,4 @@
-// Registers the garage's behaviours (the garage, the specification bars, the
+// Registers the garage's behaviours (the garage, the rating bars, the
 // car-selection screen, the orbiting camera) with the component registry, so scene
 // files can name them.
 #pragma once

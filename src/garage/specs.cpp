@@ -1,4 +1,4 @@
-// The car name and the specification bars.
+// The car name and the rating bars.
 #include "garage/specs.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Specs: the name of the car on show and its specification bars (speed, acceleration,
+// Specs: the name of the car on show and its rating bars (speed, acceleration,
 // handling, strength...), each with a percentage label. The values are not stored per
 // car: they grow with the car's place in the list, with a little randomness drawn anew
 // at every change, and the bars and labels run to their new values in 0.3 s. Specs

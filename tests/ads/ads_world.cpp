@@ -88,7 +88,7 @@ std::vector<std::string> ScriptedAdNetwork::callsStarting(const std::string& pre
 
 // ---- the world ----------------------------------------------------------------------
 
-AdsWorld::AdsWorld(Network network, const std::string& adsSpec, const std::string& analyticsSpec)
+AdsWorld::AdsWorld(Network network, const std::string& adsText, const std::string& analyticsText)
     : dataDir(freshDir()), store(std::make_unique<velmar::SettingsStore>(dataDir)) {
     VelmarGame::resetGlobalValues();
     velmar::resetServices();
@@ -97,9 +97,9 @@ AdsWorld::AdsWorld(Network network, const std::string& adsSpec, const std::strin
     velmar::mainThreadQueue().clear();
     velmar::setCurrentSettingsStore(store.get());
     std::string error;
-    auto adsSettings = velmar::ads::parseAdsSpec(adsSpec, error);
+    auto adsSettings = velmar::ads::parseAdsSettings(adsText, error);
     EXPECT_TRUE(adsSettings) << error;
-    auto analyticsSettings = velmar::analytics::parseAnalyticsSpec(analyticsSpec, error);
+    auto analyticsSettings = velmar::analytics::parseAnalyticsSettings(analyticsText, error);
     EXPECT_TRUE(analyticsSettings) << error;
     if (network == Network::Simulated) {
         simulated = std::make_unique<velmar::ads::SimulatedAdNetwork>(

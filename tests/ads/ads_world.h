@@ -86,9 +86,9 @@ struct AdObjects {
 class AdsWorld {
 public:
     enum class Network { Scripted, Simulated };
-    // `adsSpec` and `analyticsSpec` as --ads and --analytics take them.
-    explicit AdsWorld(Network network = Network::Scripted, const std::string& adsSpec = "",
-                      const std::string& analyticsSpec = "");
+    // `adsText` and `analyticsText` as --ads and --analytics take them.
+    explicit AdsWorld(Network network = Network::Scripted, const std::string& adsText = "",
+                      const std::string& analyticsText = "");
     ~AdsWorld();
     AdsWorld(const AdsWorld&) = delete;
     AdsWorld& operator=(const AdsWorld&) = delete;

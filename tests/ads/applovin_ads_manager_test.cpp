@@ -191,7 +191,7 @@ TEST(ApplovinAdsManager, OnALowMemoryDeviceItNeverLoadsOrShows) {
 // ---- whole ads on the simulated network ---------------------------------------------
 
 struct Simulated {
-    explicit Simulated(const std::string& spec) : w(AdsWorld::Network::Simulated, spec) {
+    explicit Simulated(const std::string& settings) : w(AdsWorld::Network::Simulated, settings) {
         o = w.buildAdObjects();
         w.untilReal(1);  // initialised, both formats loaded
         PkgManager::grantReward.add([this] { ++grants; });

@@ -27,9 +27,9 @@ constexpr AdEventKind kAllKinds[] = {
     AdEventKind::RevenuePaid, AdEventKind::RewardReceived,
 };
 
-SimulatedAdsSettings spec(const char* text) {
+SimulatedAdsSettings settingsOf(const char* text) {
     std::string error;
-    auto settings = parseAdsSpec(text, error);
+    auto settings = parseAdsSettings(text, error);
     EXPECT_TRUE(settings) << text << ": " << error;
     return settings.value_or(SimulatedAdsSettings{});
 }
@@ -104,7 +104,7 @@ TEST(SimulatedAdNetwork, EachWayAnAdCanGoFollowsItsTimeline) {
     // half-second latency), one show at 1.0 (its first events come with the next step).
     struct Case {
         const char* name;
-        const char* spec;
+        const char* text;
         AdFormat format;
         double closeAt;  // the player closes the ad then; 0 for never
         std::vector<Heard> expected;
@@ -143,8 +143,8 @@ TEST(SimulatedAdNetwork, EachWayAnAdCanGoFollowsItsTimeline) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string given = c.spec;
-        Timeline line(spec(("init=0.25" + (given.empty() ? "" : "," + given)).c_str()));
+        const std::string given = c.text;
+        Timeline line(settingsOf(("init=0.25" + (given.empty() ? "" : "," + given)).c_str()));
         line.network.initialize();
         line.until(0.25);
         line.network.load(c.format, kUnit);
@@ -165,7 +165,7 @@ TEST(SimulatedAdNetwork, EachWayAnAdCanGoFollowsItsTimeline) {
 }
 
 TEST(SimulatedAdNetwork, WhileAnAdShowsItIsOnTheScreenWithItsCountdown) {
-    Timeline line(spec("watch=player"));
+    Timeline line(settingsOf("watch=player"));
     line.network.initialize();
     line.until(0.25);
     line.network.load(kRewarded, kUnit);
@@ -187,7 +187,7 @@ TEST(SimulatedAdNetwork, WhileAnAdShowsItIsOnTheScreenWithItsCountdown) {
 }
 
 TEST(SimulatedAdNetwork, RequestsOutOfTurnChangeNothingOrFail) {
-    Timeline line(spec("init=0.25"));
+    Timeline line(settingsOf("init=0.25"));
     line.network.load(kInterstitial, kUnit);  // before initialise
     line.network.initialize();
     line.network.initialize();  // each initialise reports
@@ -217,7 +217,7 @@ TEST(SimulatedAdNetwork, RequestsOutOfTurnChangeNothingOrFail) {
 }
 
 TEST(SimulatedAdNetwork, TracesRequestsAtOnceAndEventsOnTheMainThreadBeforeTheirHandlers) {
-    Timeline line(spec("init=0.25"));
+    Timeline line(settingsOf("init=0.25"));
     std::vector<std::string> lines;
     line.network.setTraceSink([&](nlohmann::ordered_json fields) { lines.push_back(fields.dump()); });
     line.network.addHandler(kInterstitial, AdEventKind::Loaded, [&](const AdEvent&) {
@@ -247,7 +247,7 @@ TEST(SimulatedAdNetwork, TracesRequestsAtOnceAndEventsOnTheMainThreadBeforeTheir
 
 TEST(SimulatedAdNetwork, TheSameSeedFillsTheSameLoads) {
     auto fills = [](std::uint64_t seed) {
-        Timeline line(spec("fill=0.5,latency=0,init=0.25"), seed);
+        Timeline line(settingsOf("fill=0.5,latency=0,init=0.25"), seed);
         line.network.initialize();
         line.until(0.25);
         std::string pattern;

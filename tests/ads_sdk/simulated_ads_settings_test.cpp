@@ -6,15 +6,15 @@
 namespace velmar::ads {
 namespace {
 
-TEST(AdsSpec, ReadsEveryKeyAndDefaultsTheRest) {
+TEST(AdsSettings, ReadsEveryKeyAndDefaultsTheRest) {
     std::string error;
-    auto none = parseAdsSpec("", error);
+    auto none = parseAdsSettings("", error);
     ASSERT_TRUE(none);
     EXPECT_EQ(none->fill, 1.0);
     EXPECT_EQ(none->watch, WatchBehaviour::Full);
     EXPECT_FALSE(none->displayFails);
 
-    auto all = parseAdsSpec(
+    auto all = parseAdsSettings(
         "fill=0.25,latency=2,init=0,length=0.5,watch=close-early,display=fail,click=yes", error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->fill, 0.25);
@@ -24,12 +24,12 @@ TEST(AdsSpec, ReadsEveryKeyAndDefaultsTheRest) {
     EXPECT_EQ(all->watch, WatchBehaviour::CloseEarly);
     EXPECT_TRUE(all->displayFails);
     EXPECT_TRUE(all->click);
-    EXPECT_EQ(parseAdsSpec("watch=player", error)->watch, WatchBehaviour::Player);
+    EXPECT_EQ(parseAdsSettings("watch=player", error)->watch, WatchBehaviour::Player);
 }
 
-TEST(AdsSpec, RefusesWhatItCannotUse) {
+TEST(AdsSettings, RefusesWhatItCannotUse) {
     struct Case {
-        const char* spec;
+        const char* text;
         const char* message;  // part of the error
     };
     const Case cases[] = {
@@ -50,8 +50,8 @@ TEST(AdsSpec, RefusesWhatItCannotUse) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(parseAdsSpec(c.spec, error)) << c.spec;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.spec << ": " << error;
+        EXPECT_FALSE(parseAdsSettings(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
     }
 }
 

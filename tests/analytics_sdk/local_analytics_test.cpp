@@ -19,19 +19,19 @@ namespace {
 using store_test::readFile;
 using store_test::TempDir;
 
-TEST(AnalyticsSpec, ReadsItsKeysAndRefusesOthers) {
+TEST(AnalyticsSettings, ReadsItsKeysAndRefusesOthers) {
     std::string error;
-    auto defaults = parseAnalyticsSpec("", error);
+    auto defaults = parseAnalyticsSettings("", error);
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->deps, DependencyStatus::Available);
-    auto missing = parseAnalyticsSpec("deps=missing,check=2", error);
+    auto missing = parseAnalyticsSettings("deps=missing,check=2", error);
     ASSERT_TRUE(missing) << error;
     EXPECT_EQ(missing->deps, DependencyStatus::UnavailableMissing);
     EXPECT_EQ(missing->checkSeconds, 2.0);
-    EXPECT_EQ(parseAnalyticsSpec("deps=update-required", error)->deps,
+    EXPECT_EQ(parseAnalyticsSettings("deps=update-required", error)->deps,
               DependencyStatus::UnavailableUpdateRequired);
     for (const char* bad : {"deps=gone", "check=-1", "check=61", "colour=red", "deps"}) {
-        EXPECT_FALSE(parseAnalyticsSpec(bad, error)) << bad;
+        EXPECT_FALSE(parseAnalyticsSettings(bad, error)) << bad;
     }
 }
 
@@ -76,7 +76,7 @@ struct Service {
 TEST(LocalAnalytics, TheCheckAnswersOnTheMainThreadWhenItsTimeHasCome) {
     struct Case {
         const char* name;
-        const char* spec;
+        const char* text;
         bool unusableFolder;
         DependencyStatus expected;
     };
@@ -90,7 +90,7 @@ TEST(LocalAnalytics, TheCheckAnswersOnTheMainThreadWhenItsTimeHasCome) {
         std::string error;
         TempDir blocked;
         store_test::writeFile(blocked / "file", "a file where the data folder should be");
-        Service s(*parseAnalyticsSpec(c.spec, error), c.unusableFolder ? blocked / "file" : "");
+        Service s(*parseAnalyticsSettings(c.text, error), c.unusableFolder ? blocked / "file" : "");
         s.startCheck();
         EXPECT_FALSE(s.answerBy(0.4)) << "answered before the check took its time";
         log::Capture capture;

@@ -1,4 +1,4 @@
-// The specification bars: what car 0 and the last car show, the draw per bar, the label
+// The rating bars: what car 0 and the last car show, the draw per bar, the label
 // counting on from the number it shows, the name clamped to the list.
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The shipped garage scene played in-process with scripted routes, where what the program
-// prints cannot show it: the specification bars of the first and the last car, and the
+// prints cannot show it: the rating bars of the first and the last car, and the
 // paint chosen in the garage on the car that the crash level then drives.
 #include <gtest/gtest.h>
 

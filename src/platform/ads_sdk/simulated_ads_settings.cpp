@@ -47,10 +47,10 @@ const std::array<Key, 7> kKeys{{
 
 }  // namespace
 
-std::optional<SimulatedAdsSettings> parseAdsSpec(std::string_view spec, std::string& error) {
-    return readSettingList<SimulatedAdsSettings>(spec, kKeys, error);
+std::optional<SimulatedAdsSettings> parseAdsSettings(std::string_view text, std::string& error) {
+    return readSettingList<SimulatedAdsSettings>(text, kKeys, error);
 }
 
-std::string adsSpecKeys() { return describeSettingKeys<SimulatedAdsSettings>(kKeys); }
+std::string adsTextKeys() { return describeSettingKeys<SimulatedAdsSettings>(kKeys); }
 
 }  // namespace velmar::ads

@@ -39,11 +39,11 @@ struct SimulatedAdsSettings {
     static constexpr double kClosedAfterEnd = 1.0;  // watch=full: the end card's second
 };
 
-// The settings a spec gives (the defaults for an empty one), or nullopt with `error`
+// The settings a text gives (the defaults for an empty one), or nullopt with `error`
 // saying what is wrong.
-std::optional<SimulatedAdsSettings> parseAdsSpec(std::string_view spec, std::string& error);
+std::optional<SimulatedAdsSettings> parseAdsSettings(std::string_view text, std::string& error);
 
-// The keys a spec may hold, each with what it takes, for the help text.
-std::string adsSpecKeys();
+// The keys the text may hold, each with what it takes, for the help text.
+std::string adsTextKeys();
 
 }  // namespace velmar::ads

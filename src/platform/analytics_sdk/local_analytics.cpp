@@ -52,11 +52,11 @@ std::string problemOf(std::string_view what, std::string_view text, std::size_t 
 
 }  // namespace
 
-std::optional<LocalAnalyticsSettings> parseAnalyticsSpec(std::string_view spec, std::string& error) {
-    return readSettingList<LocalAnalyticsSettings>(spec, kKeys, error);
+std::optional<LocalAnalyticsSettings> parseAnalyticsSettings(std::string_view text, std::string& error) {
+    return readSettingList<LocalAnalyticsSettings>(text, kKeys, error);
 }
 
-std::string analyticsSpecKeys() { return describeSettingKeys<LocalAnalyticsSettings>(kKeys); }
+std::string analyticsTextKeys() { return describeSettingKeys<LocalAnalyticsSettings>(kKeys); }
 
 LocalAnalytics::LocalAnalytics(std::filesystem::path dataDir, AnalyticsApp app,
                                LocalAnalyticsSettings settings, TimedWorker::Clock clock,

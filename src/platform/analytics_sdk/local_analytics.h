@@ -45,11 +45,11 @@ struct LocalAnalyticsSettings {
     double checkSeconds = 0.1;
 };
 
-// The settings a spec gives (the defaults for an empty one), or nullopt with `error` set.
-std::optional<LocalAnalyticsSettings> parseAnalyticsSpec(std::string_view spec, std::string& error);
+// The settings a text gives (the defaults for an empty one), or nullopt with `error` set.
+std::optional<LocalAnalyticsSettings> parseAnalyticsSettings(std::string_view text, std::string& error);
 
-// The keys a spec may hold, each with what it takes, for the help text.
-std::string analyticsSpecKeys();
+// The keys the text may hold, each with what it takes, for the help text.
+std::string analyticsTextKeys();
 
 class LocalAnalytics : public AnalyticsSdk {
 public:

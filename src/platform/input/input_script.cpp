@@ -365,7 +365,7 @@ void readSession(ActionInput in) {
     s.quality = wholeNumber("quality", 0);
     for (auto [name, out] : {std::pair{"ads", &s.ads}, std::pair{"analytics", &s.analytics}}) {
         if (const json* e = field(name)) {
-            if (!e->is_string()) fail(std::string("expected the session's ") + quote(name) + ": a spec");
+            if (!e->is_string()) fail(std::string("expected the session's ") + quote(name) + ": a settings text");
             *out = e->get<std::string>();
         }
     }

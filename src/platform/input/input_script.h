@@ -111,8 +111,8 @@ struct RecordedSession {
     std::vector<std::pair<std::string, int>> store;  // the saved values at the start
     std::optional<int> memoryMb;                  // the system memory the game was told
     std::optional<int> quality;                   // the quality level it started at
-    std::string ads;                              // the simulated ad network's spec
-    std::string analytics;                        // the local analytics service's spec
+    std::string ads;                              // the simulated ad network's settings
+    std::string analytics;                        // the local analytics service's settings
 };
 
 // Where the lines that are not Input's go: the runner wires them to the interface.

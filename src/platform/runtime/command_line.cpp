@@ -191,22 +191,22 @@ Options::Options(RunOptions& o) {
                        ->type_name("MB");
     app.add_option("--ads", o.ads,
                    "How the simulated ad network behaves: KEY=VALUE pairs joined by commas, "
-                   "e.g. fill=1,latency=0.5; the keys: " + ads::adsSpecKeys())
-        ->type_name("SPEC")
+                   "e.g. fill=1,latency=0.5; the keys: " + ads::adsTextKeys())
+        ->type_name("SETTINGS")
         ->check(
             [](const std::string& text) {
                 std::string error;
-                return ads::parseAdsSpec(text, error) ? std::string() : error;
+                return ads::parseAdsSettings(text, error) ? std::string() : error;
             },
             "");
     app.add_option("--analytics", o.analytics,
                    "How the local analytics service behaves, as --ads, e.g. deps=missing; the "
-                   "keys: " + analytics::analyticsSpecKeys())
-        ->type_name("SPEC")
+                   "keys: " + analytics::analyticsTextKeys())
+        ->type_name("SETTINGS")
         ->check(
             [](const std::string& text) {
                 std::string error;
-                return analytics::parseAnalyticsSpec(text, error) ? std::string() : error;
+                return analytics::parseAnalyticsSettings(text, error) ? std::string() : error;
             },
             "");
     app.add_option("--screenshot", o.screenshot,

@@ -219,12 +219,12 @@ std::optional<int> Engine::setUpOutput(const RunOptions& options) {
             p.trace.emit("timescale", nlohmann::ordered_json{{"value", scale}});
         });
     }
-    // The SDKs' behaviour (the command line has checked both specs already).
-    std::string specError;
-    p.adsSettings = ads::parseAdsSpec(options.ads, specError);
-    p.analyticsSettings = analytics::parseAnalyticsSpec(options.analytics, specError);
+    // The SDKs' behaviour (the command line has checked both settings already).
+    std::string settingsError;
+    p.adsSettings = ads::parseAdsSettings(options.ads, settingsError);
+    p.analyticsSettings = analytics::parseAnalyticsSettings(options.analytics, settingsError);
     if (!p.adsSettings || !p.analyticsSettings) {
-        say((p.adsSettings ? "--analytics: " : "--ads: ") + specError);
+        say((p.adsSettings ? "--analytics: " : "--ads: ") + settingsError);
         return 2;
     }
     // A screenshot that could not be written would only be found out after the whole run.

@@ -3,7 +3,7 @@
 //
 // The first line is the session: the seed, the first scene, the game-state fields set,
 // the saved values at the start, the system memory and quality level the game was
-// given, the ad and analytics specs. Then, in order of loop time, every frame's time
+// given, the ad and analytics settings. Then, in order of loop time, every frame's time
 // step ("steps" lines of up to kStepsPerLine frames) and, for a window, everything its
 // devices fed between frames, each line stamped with the loop time of the frame it
 // counted for: keys, mouse, touches, pads, focus, the presses the window handed to the
