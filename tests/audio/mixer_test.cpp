@@ -219,5 +219,45 @@ TEST(Mixer, StartsAndStopsNobodyHeardLeaveNothingQueued) {
     EXPECT_EQ(mixer.queued(), 0u);
 }
 
+// Each start is noted with the stream frame its first sample lands on: the first frame
+// of the buffer that takes it. A restart before any buffer took the first start is one
+// onset, the later start's; a start stopped before it was mixed has none; the notes
+// nobody takes keep to the limit, the newest kept.
+TEST(Mixer, OnsetsSayWhereEachStartLandsInTheStream) {
+    Mixer mixer;
+    std::vector<float> out(2 * 300);
+    const std::uint64_t first = mixer.play(voiceOf(1, ramp(50)));
+    mixer.mix(out.data(), 100);
+    mixer.mix(out.data(), 300);
+    const std::uint64_t second = mixer.play(voiceOf(2, ramp(50)));
+    mixer.mix(out.data(), 7);
+    mixer.play(voiceOf(3, ramp(50)));
+    const std::uint64_t restarted = mixer.play(voiceOf(3, ramp(50)));
+    mixer.play(voiceOf(4, ramp(50)));
+    mixer.stop(idOf(4));
+    mixer.mix(out.data(), 10);
+    mixer.mix(out.data(), 10);
+    EXPECT_EQ(mixer.framesMixed(), 427u);
+
+    const std::vector<Mixer::Onset> onsets = mixer.takeOnsets();
+    ASSERT_EQ(onsets.size(), 3u);
+    EXPECT_EQ(onsets[0].start, first);
+    EXPECT_EQ(onsets[0].frame, 0u);
+    EXPECT_EQ(onsets[1].start, second);
+    EXPECT_EQ(onsets[1].frame, 400u);
+    EXPECT_EQ(onsets[2].start, restarted);
+    EXPECT_EQ(onsets[2].frame, 407u);
+    EXPECT_TRUE(mixer.takeOnsets().empty()) << "taken once";
+
+    for (std::uint32_t n = 0; n < Mixer::kOnsetLimit + 10; ++n) {
+        mixer.play(voiceOf(10 + n, ramp(5)));
+        mixer.mix(out.data(), 1);
+    }
+    const std::vector<Mixer::Onset> kept = mixer.takeOnsets();
+    ASSERT_EQ(kept.size(), Mixer::kOnsetLimit);
+    EXPECT_EQ(kept.back().frame, mixer.framesMixed() - 1);
+    EXPECT_EQ(kept.front().frame, mixer.framesMixed() - Mixer::kOnsetLimit);
+}
+
 }  // namespace
 }  // namespace velmar

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,31 @@ protected:
         audio.mix(capture_.data() + at, kFrameSamples);
     }
     double seconds() const { return static_cast<double>(frames_) * kFrame; }
+    // Full throttle from the intro's end until `until` seconds; the loop time of the
+    // frame the car first touched the hurdle, or -1.
+    double driveIntoTheHurdle(double until, bool listen = true) {
+        double impact = -1;
+        while (seconds() < until) {
+            if (seconds() >= 4.5) input().setKey("Up", true);
+            const bool before = player() && player()->isPlayerCollided;
+            frame(listen);
+            if (!before && player() && player()->isPlayerCollided) impact = seconds() - kFrame;
+        }
+        return impact;
+    }
+    // The onset: the first 5 ms window that is well above what played in the 100 ms
+    // before the impact frame (the engine, or the tail of a bump heard before), no
+    // earlier than that frame and within 50 ms of it.
+    void expectHeardOnTheImpactFrame(double impact) {
+        const double before = rms(impact - 0.1, impact, 0);
+        double onset = -1;
+        for (double t = impact - 0.1; t < impact + 0.5 && onset < 0; t += 0.005) {
+            if (rms(t, t + 0.005, 0) > 3 * before + 0.02) onset = t;
+        }
+        ASSERT_GE(onset, 0) << "no crash sound within half a second of the impact at " << impact;
+        EXPECT_GE(onset, impact - 0.005) << "something loud before the impact";
+        EXPECT_LE(onset, impact + 0.05) << "the crash is heard late";
+    }
     VelmarGame::Player* player() {
         VelmarGame::GameManager* gm = VelmarGame::GameManager::Instance.get();
         return gm ? gm->currentPlayer.get() : nullptr;
@@ -124,25 +150,9 @@ protected:
 
 TEST_F(CrashSound, TheImpactIsHeardAtOnceInStereoAndNothingClips) {
     load(2);  // the barrier: straight ahead at full throttle wrecks the car
-    double impact = -1;
-    while (seconds() < 15) {
-        if (seconds() >= 4.5) input().setKey("Up", true);
-        const bool before = player() && player()->isPlayerCollided;
-        frame();
-        if (!before && player() && player()->isPlayerCollided) impact = seconds() - kFrame;
-    }
+    const double impact = driveIntoTheHurdle(15);
     ASSERT_GT(impact, 5) << "the car never hit the hurdle";
-
-    // The onset: the first 5 ms window that is well above what played in the half
-    // second before the impact frame (the engine).
-    const double before = rms(impact - 0.5, impact, 0);
-    double onset = -1;
-    for (double t = impact - 0.1; t < impact + 0.5 && onset < 0; t += 0.005) {
-        if (rms(t, t + 0.005, 0) > 3 * before + 0.02) onset = t;
-    }
-    ASSERT_GE(onset, 0) << "no crash sound within half a second of the impact at " << impact;
-    EXPECT_GE(onset, impact - 0.005) << "something loud before the impact";
-    EXPECT_LE(onset, impact + 0.05) << "the crash is heard late";
+    expectHeardOnTheImpactFrame(impact);
 
     // Where the car stands to one side of the view the channels differ: the intro shots
     // film it from the front and the side (its engine sits under the bonnet, off the
@@ -163,18 +173,37 @@ TEST_F(CrashSound, TheImpactIsHeardAtOnceInStereoAndNothingClips) {
     EXPECT_GT(peak, 0.5f) << "the crash is loud";
 }
 
+// Every kind of hurdle (the chain curtain, the barrier, the wall of blocks, the road
+// blocks, the fan, the tyres) is heard on the frame the car first touches it, over
+// the engine and below full scale.
+TEST_F(CrashSound, EveryLevelsHurdleIsHeardOnTheFrameOfTheHit) {
+    for (int level = 1; level <= 9; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        if (level > 1) {  // each level from its start, as a new player meets it
+            world_.unloadScene();
+            resetInput();
+            input().attach(world_);
+            VelmarGame::resetGlobalValues();
+            VelmarGame::GlobalValues::selectedMode = 0;
+            capture_.clear();
+            frames_ = 0;
+        }
+        load(level);
+        const double impact = driveIntoTheHurdle(20);
+        ASSERT_GT(impact, 4.5) << "the car never hit the hurdle";
+        expectHeardOnTheImpactFrame(impact);
+        float peak = 0;
+        for (float sample : capture_) peak = std::max(peak, std::fabs(sample));
+        EXPECT_LT(peak, 1.0f);
+    }
+}
+
 // The wreck rolls on after the hit, touching the road and the barrier's pieces again
 // and again at nearly the speed it still slides at; it is heard as one crash, with the
 // rest of the roll left to the body's scrape.
 TEST_F(CrashSound, ARollingWreckIsHeardAsOneCrash) {
     load(2);
-    double impact = -1;
-    while (seconds() < 16) {
-        if (seconds() >= 4.5) input().setKey("Up", true);
-        const bool before = player() && player()->isPlayerCollided;
-        frame(false);
-        if (!before && player() && player()->isPlayerCollided) impact = seconds() - kFrame;
-    }
+    const double impact = driveIntoTheHurdle(16, false);
     ASSERT_GT(impact, 5) << "the car never hit the hurdle";
     auto& audio = dynamic_cast<NullAudio&>(world_.extension<AudioSystem>().backend());
     std::vector<double> crashes;

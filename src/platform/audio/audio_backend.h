@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,17 @@ struct Voice {
     double position = 0;  // seconds into the clip where playback (re)starts
 };
 
+// Where a voice's first sample landed in the stream a device plays: what lines a
+// capture of that stream up with the game's clock.
+struct SoundOnset {
+    std::string path;     // the source's object
+    std::string clip;
+    double asked = 0;     // the loop's real time when the source started
+    std::uint64_t frame = 0;  // the stream's frame of its first sample, from the device's first
+    int rate = 0;             // the stream's frames per second
+};
+using OnsetObserver = std::function<void(const SoundOnset&)>;
+
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
@@ -44,6 +57,9 @@ public:
     virtual void frameStarted(double /*realTime*/) {}
     // Interleaved stereo float frames (left, right), overwritten; the device's side.
     virtual void mix(float* out, std::size_t frames) = 0;
+    // Told each onset at the start of the frame after it was mixed; a back end that
+    // feeds no device has none to tell.
+    virtual void setOnsetObserver(OnsetObserver /*observer*/) {}
 };
 
 }  // namespace velmar

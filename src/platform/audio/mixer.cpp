@@ -22,8 +22,15 @@ Mixer::Command Mixer::commandOf(Kind kind, const Voice& voice) {
     return c;
 }
 
-void Mixer::play(const Voice& voice) {
-    post(commandOf(Kind::Play, voice));
+std::uint64_t Mixer::play(const Voice& voice) {
+    Command c = commandOf(Kind::Play, voice);
+    {
+        std::lock_guard guard(lock_);
+        c.start = ++starts_;
+    }
+    const std::uint64_t start = c.start;
+    post(std::move(c));
+    return start;
 }
 
 void Mixer::change(const Voice& voice) {
@@ -48,6 +55,11 @@ bool Mixer::heard(ObjectId source) const {
 }
 
 void Mixer::noteTaken() {
+    for (const Command& c : taken_) {
+        if (c.kind != Kind::Play || !c.sound) continue;
+        if (onsets_.size() == kOnsetLimit) onsets_.erase(onsets_.begin());
+        onsets_.push_back(Onset{c.start, mixed_});
+    }
     heard_.clear();
     for (const Playing& v : voices_) heard_.push_back(v.source);
     for (const Command& c : taken_) {
@@ -162,6 +174,18 @@ bool Mixer::render(Playing& voice, float* out, std::size_t frames) const {
     return voice.loop || voice.position < n;
 }
 
+std::vector<Mixer::Onset> Mixer::takeOnsets() {
+    std::lock_guard guard(lock_);
+    std::vector<Onset> taken;
+    taken.swap(onsets_);
+    return taken;
+}
+
+std::uint64_t Mixer::framesMixed() const {
+    std::lock_guard guard(lock_);
+    return mixed_;
+}
+
 std::size_t Mixer::queued() const {
     std::lock_guard guard(lock_);
     return pending_.size();
@@ -172,6 +196,7 @@ void Mixer::mix(float* out, std::size_t frames) {
         std::lock_guard guard(lock_);
         taken_.swap(pending_);
         noteTaken();
+        mixed_ += frames;
     }
     for (const Command& c : taken_) apply(c);
     taken_.clear();  // keeps its capacity for the next swap

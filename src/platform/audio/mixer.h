@@ -22,9 +22,16 @@
 // never mixes (a headless run) never makes them. The audio thread drops its reference
 // to a clip's sound when the voice ends; that frees it there only if the library has
 // replaced the clip in the meantime.
+//
+// The mixer counts the frames it has written since it was made, and notes where in
+// that stream each voice's first frame landed (its onset): a voice starts at the first
+// frame of the buffer whose mix() takes its start. The main thread takes those notes
+// with takeOnsets(); a capture of the device's stream lines up with the game's clock
+// by them (the program's --trace writes one line per onset).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -37,12 +44,22 @@ namespace velmar {
 class Mixer {
 public:
     static constexpr int kGlideFrames = 256;
+    // Onsets kept for takeOnsets(): nobody taking them (a test mixing through the null
+    // back end) keeps the memory flat, the oldest going first.
+    static constexpr std::size_t kOnsetLimit = 256;
+
+    struct Onset {
+        std::uint64_t start;  // what play() returned for it
+        std::uint64_t frame;  // the stream's frame, counted from the first mix()
+    };
 
     explicit Mixer(int outputRate = 44100);  // frames per second of the output
 
     int outputRate() const { return outputRate_; }
 
-    void play(const Voice& voice);    // starts the source's voice, or restarts it
+    // Starts the source's voice, or restarts it; returns the start's number (counting
+    // from 1), which its onset carries.
+    std::uint64_t play(const Voice& voice);
     void change(const Voice& voice);  // new level, place, pitch and looping; keeps its place
     void stop(ObjectId source);
     void stopAll();
@@ -50,6 +67,8 @@ public:
     void mix(float* out, std::size_t frames);  // overwrites frames x 2 floats
     std::size_t queued() const;  // commands waiting for the next mix()
     float limiterGain() const { return limiter_.gain(); }  // audio side: 1 unless limiting
+    std::vector<Onset> takeOnsets();  // the voices started since the last call, in order
+    std::uint64_t framesMixed() const;  // frames written by mix() so far
 
 private:
     enum class Kind { Play, Change, Stop, StopAll };
@@ -61,6 +80,7 @@ private:
         float pitch = 1;
         bool loop = false;
         double position = 0;  // seconds
+        std::uint64_t start = 0;  // a start's number
     };
     struct Playing {
         ObjectId source;
@@ -88,6 +108,9 @@ private:
     // Guarded by lock_: the sources with a voice on the audio side, as of the last time
     // mix() took the queue, counting what it took then.
     std::vector<ObjectId> heard_;
+    std::vector<Onset> onsets_;     // guarded by lock_
+    std::uint64_t mixed_ = 0;       // guarded by lock_: frames written by mix()
+    std::uint64_t starts_ = 0;      // guarded by lock_: play() calls so far
     std::vector<Command> taken_;    // audio side: the commands being applied
     std::vector<Playing> voices_;   // audio side only
     Limiter limiter_;               // audio side only

@@ -1,6 +1,7 @@
 // SdlAudio: the audio device, fed by the mixer from SDL's audio thread.
 #include "platform/audio/sdl_audio.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -82,17 +83,32 @@ void SdlAudio::keepRealTime(std::size_t frames) {
 }
 
 void SdlAudio::frameStarted(double) {
+    tellOnsets();
     if (opened_) return;
     opened_ = true;
     std::string error;
     if (!openDevice(error)) log::warn("no sound: cannot open the audio device: " + error);
 }
 
-void SdlAudio::started(const Voice& voice, double) {
+void SdlAudio::started(const Voice& voice, double realTime) {
     // Rendered here on the main thread (if the library's worker has not done it yet), so
     // the audio thread never synthesises a clip while the device waits for its buffer.
     if (voice.sound) voice.sound->samples();
-    mixer_.play(voice);
+    const std::uint64_t start = mixer_.play(voice);
+    if (!onsetObserver_) return;
+    if (asked_.size() == kAskedLimit) asked_.erase(asked_.begin());
+    asked_.push_back(Asked{start, voice.path, voice.clip, realTime});
+}
+
+void SdlAudio::tellOnsets() {
+    if (!onsetObserver_) return;
+    for (const Mixer::Onset& onset : mixer_.takeOnsets()) {
+        auto it = std::find_if(asked_.begin(), asked_.end(),
+                               [&](const Asked& a) { return a.start == onset.start; });
+        if (it == asked_.end()) continue;
+        onsetObserver_(SoundOnset{it->path, it->clip, it->asked, onset.frame, kRate});
+        asked_.erase(it);
+    }
 }
 void SdlAudio::changed(const Voice& voice, double) {
     mixer_.change(voice);

@@ -27,9 +27,11 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/mixer.h"
@@ -56,8 +58,18 @@ public:
     void stopped(const Voice& voice, double realTime) override;
     void frameStarted(double realTime) override;  // the first one opens the device
     void mix(float* out, std::size_t frames) override { mixer_.mix(out, frames); }
+    void setOnsetObserver(OnsetObserver observer) override { onsetObserver_ = std::move(observer); }
 
 private:
+    // A start sent to the mixer whose onset has not been told yet.
+    struct Asked {
+        std::uint64_t start;
+        std::string path;
+        std::string clip;
+        double asked;
+    };
+    static constexpr std::size_t kAskedLimit = 256;  // starts folded away never come back
+    void tellOnsets();  // main thread
     using Clock = std::chrono::steady_clock;
     SdlAudio() : mixer_(kRate) {}
     static void callback(void* self, Uint8* stream, int bytes);  // the audio thread
@@ -72,6 +84,8 @@ private:
     bool paceToClock_ = false;  // a file, not a device: keep it on real time
     Clock::time_point openedAt_;  // set before the audio thread starts, then only read
     std::uint64_t framesWritten_ = 0;  // audio thread only
+    OnsetObserver onsetObserver_;      // main thread, as the rest below
+    std::vector<Asked> asked_;
 };
 
 }  // namespace velmar

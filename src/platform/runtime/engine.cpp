@@ -14,6 +14,7 @@
 #include "platform/app/app_services.h"
 #include "platform/app/log.h"
 #include "platform/app/random.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/main_thread_queue.h"
 #include "platform/core/world.h"
@@ -541,6 +542,18 @@ std::optional<int> Engine::openDrawing(const RunOptions& options) {
             return 1;
         }
         p.window->setOverlay(p.adCard.get());
+        if (options.trace) {
+            // Each sound's first sample in the device's stream ("at": seconds into it), so a
+            // capture of the stream lines up with the loop's clock.
+            world.extension<AudioSystem>().backend().setOnsetObserver([&p](const SoundOnset& o) {
+                p.trace.emit("sound", nlohmann::ordered_json{
+                                          {"path", o.path},
+                                          {"clip", o.clip},
+                                          {"asked", o.asked},
+                                          {"frame", o.frame},
+                                          {"at", static_cast<double>(o.frame) / o.rate}});
+            });
+        }
         return std::nullopt;
     }
     if (options.screenshot.empty()) return std::nullopt;
