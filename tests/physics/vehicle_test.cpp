@@ -93,6 +93,46 @@ TEST(VehicleTest, DrivesForwardSteersRightAndBrakesToAStop) {
     EXPECT_LT(std::abs(car.vehicle->forwardSpeed()), 0.1f);
 }
 
+// A car stays awake until it is first driven (it settles on its springs the same way
+// every time), sleeps once it has stopped with nothing driving it, so a wreck and what
+// rests on it cost nothing, and wakes at the first touch of the pedal or the wheel. A
+// car rolling slowly with nothing driving it rolls on rather than freezing.
+TEST(VehicleTest, SleepsOnceDrivenAndStoppedAndWakesWhenDriven) {
+    World world;
+    ground(world);
+    Car car = makeCar(world);
+    steps(world, 200);
+    EXPECT_FALSE(car.body->isSleeping());
+
+    drive(car, 3000, 0, 0);
+    steps(world, 30);
+    drive(car, 0, 0, 4000);
+    steps(world, 200);
+    ASSERT_TRUE(car.body->isSleeping());
+
+    for (float steer : {0.0f, 0.3f}) {
+        SCOPED_TRACE(steer);
+        drive(car, steer == 0 ? 3000 : 0, steer, 0);
+        steps(world, 1);
+        EXPECT_FALSE(car.body->isSleeping());
+        drive(car, 0, 0, 4000);
+        steps(world, 200);
+        EXPECT_TRUE(car.body->isSleeping());
+    }
+    float z = car.object->transform().position().z;
+    drive(car, 3000, 0, 0);
+    steps(world, 50);
+    EXPECT_GT(car.object->transform().position().z, z + 0.5f);
+
+    drive(car, 0, 0, 0);
+    car.body->setVelocity(car.object->transform().forward() * 0.5f);
+    steps(world, 1);
+    z = car.object->transform().position().z;
+    steps(world, 150);
+    EXPECT_FALSE(car.body->isSleeping());
+    EXPECT_GT(car.object->transform().position().z, z + 0.5f);
+}
+
 TEST(VehicleTest, GoesInvalidWithItsChassis) {
     World world;
     ground(world);

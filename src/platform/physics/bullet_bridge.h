@@ -57,6 +57,10 @@ constexpr float kStep = 0.02f;  // seconds of game time per physics step
 // landing deep inside it and being pushed out of the wrong side.
 constexpr float kMaxSubstepTravel = 0.2f;
 constexpr int kMaxSubsteps = 10;
+// Below these speeds (m/s, rad/s) for a while a body counts as at rest and sleeps:
+// Bullet's own thresholds for bodies, much lower ones for a car, which may coast.
+constexpr float kBodySleepSpeed = 0.8f, kBodySleepTurn = 1.0f;
+constexpr float kCarSleepSpeed = 0.3f, kCarSleepTurn = 0.1f;
 
 // What a Bullet collision object stands for (its user pointer): a body with its
 // compound of colliders, or one collider standing alone (static scenery, a trigger).
@@ -116,7 +120,8 @@ struct Rigidbody::Impl {
     bool readd = false;      // its filter changed: leave and re-enter the broadphase
     bool placed = false;     // put at its transform since it last entered the simulation
     bool wasKinematic = false;
-    int keepAwake = 0;                      // vehicles driving it
+    int keepAwake = 0;                      // vehicles holding it awake until it is driven
+    bool driven = false;                    // a vehicle's engine or steering moved it
     int depth = 0;                          // in the hierarchy: parents write their poses first
     Rigidbody::Impl* parentBody = nullptr;  // the nearest body above its object
     bool wrote = false;                     // its pose went to the transform this step
@@ -223,6 +228,7 @@ private:
 
 struct RaycastVehicle::Impl {
     void invalidate();  // the chassis body is going: leave the simulation for good
+    void wakeWhenDriven();
     void updateWheels();
 
     PhysicsWorld::Impl* world = nullptr;

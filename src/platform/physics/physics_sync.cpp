@@ -382,6 +382,7 @@ void PhysicsWorld::Impl::syncVehicle(RaycastVehicle::Impl& v) {
         dynamics.removeAction(v.vehicle.get());
         v.inWorld = false;
     }
+    if (v.inWorld) v.wakeWhenDriven();
 }
 
 void PhysicsWorld::Impl::beforeStep() {

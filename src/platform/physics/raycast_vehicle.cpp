@@ -44,7 +44,8 @@ void RaycastVehicle::Impl::invalidate() {
     inWorld = false;
     vehicle.reset();
     if (chassis) {
-        chassis->keepAwake = std::max(0, chassis->keepAwake - 1);
+        if (!chassis->driven) chassis->keepAwake = std::max(0, chassis->keepAwake - 1);
+        chassis->body->setSleepingThresholds(kBodySleepSpeed, kBodySleepTurn);
         chassis->setActivation();
     }
     chassis = nullptr;
@@ -56,6 +57,25 @@ void RaycastVehicle::Impl::applyBrakes(float dt) {
     if (!vehicle) return;
     for (int i = 0; i < vehicle->getNumWheels() && i < static_cast<int>(brakes.size()); ++i) {
         vehicle->setBrake(brakes[static_cast<std::size_t>(i)] * dt, i);
+    }
+}
+
+// Before each step: a car the player drives (engine or steering) is woken and kept
+// awake; one standing with nothing driving it after it was driven (a wreck, the end of
+// a run) sleeps with whatever rests against it, so a wreck stops costing steps once
+// it is still.
+void RaycastVehicle::Impl::wakeWhenDriven() {
+    if (!vehicle || !chassis) return;
+    for (int i = 0; i < vehicle->getNumWheels(); ++i) {
+        const btWheelInfo& w = vehicle->getWheelInfo(i);
+        if (w.m_engineForce == 0 && w.m_steering == 0) continue;
+        if (!chassis->driven) {
+            chassis->driven = true;
+            chassis->keepAwake = std::max(0, chassis->keepAwake - 1);
+            chassis->setActivation();
+        }
+        chassis->body->activate(true);
+        return;
     }
 }
 
@@ -99,9 +119,14 @@ RaycastVehicle::RaycastVehicle(Rigidbody& chassis, const VehicleTuning& tuning)
     v.raycaster = std::make_unique<ChassisRaycaster>(v);
     v.vehicle = std::make_unique<btRaycastVehicle>(v.tuning, body->body.get(), v.raycaster.get());
     v.vehicle->setCoordinateSystem(0, 1, 2);
-    // A driven car never falls asleep: the player's input must always move it.
-    body->keepAwake += 1;
+    // Until it is first driven (by this vehicle or one built on it before, as after a
+    // lost wheel) the car stays awake, settling on its springs at the start
+    // the same way every time; from then on it may fall asleep like any body once it
+    // stands with nothing driving it (wakeWhenDriven), but only once it has really
+    // stopped: a car still rolling slowly must not freeze on the spot.
+    if (!body->driven) body->keepAwake += 1;
     body->setActivation();
+    body->body->setSleepingThresholds(kCarSleepSpeed, kCarSleepTurn);
     v.world->addVehicle(v);
 }
 

@@ -305,6 +305,10 @@ void Rigidbody::setVelocity(Vec3 v) {
     impl_->body->activate(true);
 }
 
+bool Rigidbody::isSleeping() const {
+    return impl_->inWorld && !impl_->body->isActive();
+}
+
 Vec3 Rigidbody::angularVelocity() const {
     return fromBt(impl_->body->getAngularVelocity());
 }

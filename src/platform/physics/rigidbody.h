@@ -53,6 +53,8 @@ public:
     void setAngularVelocity(Vec3 w);
     Vec3 pointVelocity(Vec3 worldPoint) const;  // velocity of a point fixed to the body
     Vec3 worldCenterOfMass() const;
+    // At rest and left out of the steps until something touches, pushes or drives it.
+    bool isSleeping() const;
 
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);  // world axes, at the centre
     void addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
