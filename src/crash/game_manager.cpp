@@ -70,8 +70,8 @@ void GameManager::reflect(velmar::TypeBuilder<GameManager>& t) {
     t.field("brokenMirrorImg", &GameManager::brokenMirrorImg);
     t.field("changeCarPanel", &GameManager::changeCarPanel);
     t.field("gameLvls", &GameManager::gameLvls);
-    t.field("pausePanel", &GameManager::pausePanel);
-    t.field("pauseBtn", &GameManager::pauseBtn);
+    t.field("pausePanel", &GameManager::gamePause, &GamePause::panel);
+    t.field("pauseBtn", &GameManager::gamePause, &GamePause::button);
     t.control("HandleNos", &GameManager::HandleNos);
     t.control("HandleDrag", &GameManager::HandleDrag);
     t.control("SwitchScene", &GameManager::SwitchScene);
@@ -178,7 +178,7 @@ void GameManager::SendLevelStart() {
 
 void GameManager::HandleNos(bool isNos) {
     // Paused, nitro would set the car's speed where nothing moves; letting go still counts.
-    if (isPaused && isNos) return;
+    if (isPaused() && isNos) return;
     velmar::Image* meter = nosBtnOutline.get();
     bool empty = !meter || meter->fillAmount() <= 0;
     if (isGameFinish || empty) {
@@ -198,10 +198,9 @@ void GameManager::HandleNos(bool isNos) {
 
 void GameManager::update() {
     if (isApplyingNos) DrainNos();
-    if (velmar::input().focusLost()) Pause();
     // Greyed out, and deaf to its keys, while it could not pause: the objective panel
     // that holds the level answers the pad's Start too.
-    if (velmar::Button* b = pauseBtn.get()) b->setInteractable(CanPause());
+    gamePause.update(time(), velmar::input(), !isGameFinish);
 }
 
 void GameManager::DrainNos() {
@@ -245,28 +244,15 @@ void GameManager::StartGame() {
 
 // ---- pause ----------------------------------------------------------------------------
 
-// Only while the level is in play, and not while something else holds it (the objective
-// panel at time scale 0): resuming must give back the time scale it found.
-bool GameManager::CanPause() const {
-    return !isPaused && !isGameFinish && time().timeScale() > 0;
-}
-
-// The driving controls stay as they are: no physics step runs at time scale 0, and the
-// step already due in this frame still drives as the player drove, so the level resumes
-// exactly where it stood. The panel takes the pointer; nitro waits for the resume.
+// Only while the level is in play (the intro and the drive; the window losing focus
+// pauses the intro too): an ended attempt has its own slow motion and end shots.
+// Nitro waits for the resume.
 void GameManager::Pause() {
-    if (!CanPause()) return;
-    isPaused = true;
-    scaleBeforePause_ = time().timeScale();
-    HandleTimescale(0);
-    velmar::setActive(pausePanel, true);
+    gamePause.pause(time(), !isGameFinish);
 }
 
 void GameManager::Resume() {
-    if (!isPaused) return;
-    isPaused = false;
-    velmar::setActive(pausePanel, false);
-    HandleTimescale(scaleBeforePause_);
+    gamePause.resume(time());
 }
 
 void GameManager::HandleCinematic(bool isCinematic) {
@@ -358,6 +344,7 @@ velmar::Sequence GameManager::FinalScreen() {
 }
 
 void GameManager::onDisable() {
+    gamePause.release(time());
     time().setScale(1);  // leaving the scene never leaves the game in slow motion
 }
 

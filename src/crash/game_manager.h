@@ -18,6 +18,7 @@
 #include "platform/core/field_codec.h"
 #include "platform/core/handle.h"
 #include "platform/core/sequence.h"
+#include "pause/game_pause.h"
 
 namespace velmar {
 class AudioSource;
@@ -72,9 +73,7 @@ public:
     bool isApplyingNos = false;                          // nitro on: the meter drains
     bool isPlayerHit = false;                            // the attempt ended on a hurdle
     Lvls gameLvl;                                        // the active level's record
-    velmar::Handle<velmar::GameObject> pausePanel;       // shown while the game is paused
-    velmar::Handle<velmar::Button> pauseBtn;  // interactable while a pause may begin
-    bool isPaused = false;                    // the pause panel holds the game
+    GamePause gamePause;  // scene fields "pausePanel" and "pauseBtn"
 
     // Operations for the scene's controls.
     void HandleNos(bool isNos);         // nitro button pressed (true) or let go (false)
@@ -84,6 +83,7 @@ public:
     void ChangeCar();                   // the next car, wrapping to the first
     void Pause();   // the pause panel over the level, game time held (time scale 0)
     void Resume();  // the panel away, the time scale as it was
+    bool isPaused() const { return gamePause.paused(); }  // the pause panel holds the game
 
     // Operations the car calls.
     void HandleNosEffect(velmar::Transform& collBottleTrans);  // a nitro bottle was collected
@@ -113,9 +113,6 @@ private:
     velmar::Sequence FinalScreen();
     velmar::Sequence SwitchNow(std::string id);
     void LoadInBackground(const std::string& scene);
-    bool CanPause() const;
-
-    float scaleBeforePause_ = 1;
 };
 
 }  // namespace VelmarGame

@@ -1,18 +1,15 @@
 // PauseMenu: a driving screen's pause, for a scene whose manager has none of its own (the
-// free ride). The pause button and Escape (pad Start) stop the game's clock and show the
-// pause panel; Resume starts the clock again at the speed it had. Losing the window's
-// keyboard pauses too. There is nothing to pause once the driving controls are gone (a
-// wreck) or the level is over (the completion screen): the button then greys out and
-// takes no key. Leaving the scene never leaves the game paused.
+// free ride). It holds the shared pause (see pause/game_pause.h) and adds its scene's
+// rule: there is nothing to pause once the driving controls are gone (a wreck) or the
+// level is over (the completion screen); the button then greys out and takes no key.
 #pragma once
 
+#include "pause/game_pause.h"
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
-#include "platform/core/game_object.h"
 #include "platform/core/handle.h"
 
 namespace velmar {
-class Button;
 class Canvas;
 }  // namespace velmar
 
@@ -22,22 +19,19 @@ class PauseMenu : public velmar::Behaviour {
 public:
     static void reflect(velmar::TypeBuilder<PauseMenu>& t);  // scene fields and controls
 
-    velmar::Handle<velmar::GameObject> pausePanel;  // shown while paused
-    velmar::Handle<velmar::Button> pauseButton;     // greyed out while it cannot pause
-    velmar::Handle<velmar::Canvas> driveCanvas;     // the driving controls: off, no pause
+    GamePause gamePause;                         // scene fields "pausePanel", "pauseButton"
+    velmar::Handle<velmar::Canvas> driveCanvas;  // the driving controls: off, no pause
 
-    bool isPaused = false;
-
-    bool CanPause() const;
-    void Pause();
-    void Resume();
+    bool isPaused() const { return gamePause.paused(); }  // the pause panel holds the game
+    void Pause();   // time scale 0 behind the pause panel
+    void Resume();  // the panel away, the time scale as it was
 
 protected:
     void update() override;
     void onDisable() override;
 
 private:
-    float scaleBeforePause_ = 1;
+    bool sceneAllowsPause() const;
 };
 
 }  // namespace VelmarGame

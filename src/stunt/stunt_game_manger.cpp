@@ -15,7 +15,6 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/tween/tweens.h"
 #include "platform/tween/typed_tweens.h"
-#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "screens/saved_ints.h"
@@ -65,7 +64,7 @@ void StuntGameManger::reflect(velmar::TypeBuilder<StuntGameManger>& t) {
     t.field("LevelTemplates", &StuntGameManger::LevelTemplates);
     t.field("cars", &StuntGameManger::cars);
     t.field("driveCanvas", &StuntGameManger::driveCanvas);
-    t.field("PausePanel", &StuntGameManger::PausePanel);
+    t.field("PausePanel", &StuntGameManger::gamePause, &GamePause::panel);
     t.field("drivePanel", &StuntGameManger::drivePanel);
     t.field("RevivePanel", &StuntGameManger::RevivePanel);
     t.field("ReviveBar", &StuntGameManger::ReviveBar);
@@ -73,7 +72,7 @@ void StuntGameManger::reflect(velmar::TypeBuilder<StuntGameManger>& t) {
     t.field("driveCamera", &StuntGameManger::driveCamera);
     t.field("crashSoundAS", &StuntGameManger::crashSoundAS);
     t.field("crashAudioClips", &StuntGameManger::crashAudioClips);
-    t.field("pauseBtn", &StuntGameManger::pauseBtn);
+    t.field("pauseBtn", &StuntGameManger::gamePause, &GamePause::button);
     t.control("ReviveMe", &StuntGameManger::ReviveMe);
     t.control("handleActiveCar", &StuntGameManger::handleActiveCar);
     t.control("LoadScene", &StuntGameManger::LoadScene);
@@ -188,8 +187,7 @@ void StuntGameManger::update() {
     // The weather owns the fog: a change made elsewhere lasts one frame at most.
     if (const Weather* w = chosenWeather())
         velmar::RenderSettings::of(world()).fog.enabled = w->isfog;
-    if (velmar::input().focusLost()) Pause();
-    if (velmar::Button* b = pauseBtn.get()) b->setInteractable(CanPause());
+    gamePause.update(time(), velmar::input(), true);
 }
 
 velmar::Canvas* StuntGameManger::driveControls() const {
@@ -282,27 +280,17 @@ void StuntGameManger::PlayCrashSound(const velmar::Impact& impact) {
 
 // ---- pause ------------------------------------------------------------------------------
 
-bool StuntGameManger::CanPause() const {
-    return !isPaused && time().timeScale() > 0;
-}
-
+// Always, the revive prompt too: its countdown is game time and waits behind the panel.
 void StuntGameManger::Pause() {
-    if (!CanPause()) return;
-    isPaused = true;
-    scaleBeforePause_ = time().timeScale();
-    time().setScale(0);
-    velmar::setActive(PausePanel, true);
+    gamePause.pause(time(), true);
 }
 
 void StuntGameManger::Resume() {
-    if (!isPaused) return;
-    isPaused = false;
-    velmar::setActive(PausePanel, false);
-    time().setScale(scaleBeforePause_);
+    gamePause.resume(time());
 }
 
 void StuntGameManger::onDisable() {
-    time().setScale(1);  // leaving the scene never leaves the game paused
+    gamePause.release(time());  // leaving the scene never leaves the game paused
 }
 
 }  // namespace VelmarGame

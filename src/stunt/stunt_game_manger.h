@@ -19,10 +19,10 @@
 #include "platform/core/component_registry.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/handle.h"
+#include "pause/game_pause.h"
 
 namespace velmar {
 class AudioSource;
-class Button;
 class Camera;
 class Canvas;
 class Image;
@@ -48,7 +48,6 @@ public:
     velmar::Handle<velmar::GameObject> currentLevel;         // built from the template
     velmar::Handle<velmar::GameObject> currentCar;           // the car in play
     velmar::Handle<velmar::Canvas> driveCanvas;              // on-screen driving controls
-    velmar::Handle<velmar::GameObject> PausePanel;           // shown while paused
     velmar::Handle<velmar::GameObject> drivePanel;           // panel of the driving controls
     velmar::Handle<velmar::Canvas> RevivePanel;              // the revive prompt
     velmar::Handle<velmar::Image> ReviveBar;                 // time left to revive, 1..0
@@ -57,8 +56,7 @@ public:
     velmar::Handle<velmar::Camera> driveCamera;                      // the driving camera
     velmar::Handle<velmar::AudioSource> crashSoundAS;                // plays the crash sounds
     std::vector<velmar::Handle<velmar::AudioClip>> crashAudioClips;  // lightest hit first
-    velmar::Handle<velmar::Button> pauseBtn;  // interactable while a pause may begin
-    bool isPaused = false;                    // the pause panel holds the game
+    GamePause gamePause;  // scene fields "PausePanel" and "pauseBtn"
 
     // Operations for the scene's controls and for the car.
     void WeatherSet();                 // the chosen weather's sky, fog and particles
@@ -70,6 +68,7 @@ public:
     void PlayCrashSound(const velmar::Impact& impact) override;  // a crash clip for the hit
     void Pause();   // time scale 0 behind the pause panel
     void Resume();  // the panel away, the time scale as it was
+    bool isPaused() const { return gamePause.paused(); }  // the pause panel holds the game
 
     // The car's view of the manager.
     int stuntCount() const override { return count; }
@@ -87,10 +86,8 @@ private:
     velmar::GameObject* carTemplate() const;  // child selectedCar of cars, or none
     bool startPose(velmar::Vec3& position, velmar::Quat& rotation) const;
     void ReviveAt(velmar::Vec3 position, velmar::Quat rotation);
-    bool CanPause() const;
 
     int weatherIndex_ = -1;  // the record applied, after range checks
-    float scaleBeforePause_ = 1;
 };
 
 }  // namespace VelmarGame

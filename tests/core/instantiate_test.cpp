@@ -37,6 +37,7 @@ class CopyProbe : public Behaviour {
     std::vector<Handle<GameObject>> list;
     std::vector<Handle<CopyProbe>> probes;
     Tuning tuning;
+    Tuning part;  // its fields reflected one by one, as the probe's own
     ActionList onUse;
     int notAField = 0;  // not reflected, so a copy starts from the default
     int pings = 0;
@@ -51,6 +52,8 @@ class CopyProbe : public Behaviour {
         t.field("list", &CopyProbe::list);
         t.field("probes", &CopyProbe::probes);
         t.field("tuning", &CopyProbe::tuning);
+        t.field("partGrip", &CopyProbe::part, &Tuning::grip);
+        t.field("partAnchor", &CopyProbe::part, &Tuning::anchor);
         t.field("onUse", &CopyProbe::onUse);
         t.control("Ping", &CopyProbe::ping);
     }
@@ -104,6 +107,7 @@ class Copies : public WorldTest {
         carProbe->list = {car, garage, wheel, nullptr};
         carProbe->probes = {wheelProbe, garageProbe};
         carProbe->tuning = Tuning{7, "gravel", wheel};
+        carProbe->part = Tuning{3, "not reflected", wheel};
         carProbe->onUse.actions = {call(wheelProbe), call(garageProbe)};
         carProbe->notAField = 99;
         wheelProbe->target = garage;
@@ -167,6 +171,9 @@ TEST_F(Copies, FieldValuesAreCopiedAndReferencesIntoTheCopyRemapped) {
     EXPECT_EQ(p->tuning.grip, 7);
     EXPECT_EQ(p->tuning.surface, "gravel");
     EXPECT_EQ(p->tuning.anchor.get(), wheelCopy);
+    EXPECT_EQ(p->part.grip, 3);
+    EXPECT_EQ(p->part.surface, "");
+    EXPECT_EQ(p->part.anchor.get(), wheelCopy);
     EXPECT_EQ(wp->target.get(), garage);
     EXPECT_EQ(wp->partner.get(), p) << "a reference up the hierarchy is remapped too";
     EXPECT_FALSE(wp->enabled()) << "a disabled behaviour is copied disabled";

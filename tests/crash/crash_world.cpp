@@ -111,8 +111,8 @@ CrashWorld::CrashWorld(const SceneOptions& options) {
     gm->crashSoundAS = crashSound;
     for (const auto& c : clips) gm->crashAudioClips.emplace_back(c.get());
     gm->brokenMirrorImg = mirror;
-    gm->pausePanel = pausePanel;
-    gm->pauseBtn = pauseBtn;
+    gm->gamePause.panel = pausePanel;
+    gm->gamePause.button = pauseBtn;
     gm->changeCarPanel = changeCarPanel;
     for (const std::string& type : options.levelTypes) gm->gameLvls.push_back({type});
 }

@@ -243,7 +243,7 @@ TEST(GameManagerPause, HoldsTheLevelBehindThePanelAndResumeCarriesOn) {
 
     s.gm->Pause();
     s.frames(1);
-    EXPECT_TRUE(s.gm->isPaused);
+    EXPECT_TRUE(s.gm->isPaused());
     EXPECT_TRUE(s.pausePanel->activeSelf());
     EXPECT_EQ(s.world.time().timeScale(), 0);
     EXPECT_FALSE(s.pauseBtn->interactable());
@@ -259,7 +259,7 @@ TEST(GameManagerPause, HoldsTheLevelBehindThePanelAndResumeCarriesOn) {
 
     s.gm->Resume();
     s.frames(30);
-    EXPECT_FALSE(s.gm->isPaused);
+    EXPECT_FALSE(s.gm->isPaused());
     EXPECT_FALSE(s.pausePanel->activeSelf());
     EXPECT_EQ(s.world.time().timeScale(), 1);
     EXPECT_TRUE(s.pauseBtn->interactable());
@@ -274,11 +274,11 @@ TEST(GameManagerPause, LosingFocusPausesEvenInTheIntro) {
     s.untilReal(1);
     velmar::input().setFocused(false);
     s.frames(1);
-    ASSERT_TRUE(s.gm->isPaused);
+    ASSERT_TRUE(s.gm->isPaused());
     EXPECT_EQ(s.world.time().timeScale(), 0);
     velmar::input().setFocused(true);
     s.untilReal(5);
-    EXPECT_TRUE(s.gm->isPaused);
+    EXPECT_TRUE(s.gm->isPaused());
     s.gm->Resume();
     EXPECT_EQ(s.world.time().timeScale(), 1);
 }
@@ -305,7 +305,7 @@ TEST(GameManagerPause, NoPauseOnceTheAttemptEndedOrWhileAnotherPanelHoldsTheLeve
         s.gm->Pause();
         velmar::input().setFocused(false);
         s.frames(1);
-        EXPECT_FALSE(s.gm->isPaused);
+        EXPECT_FALSE(s.gm->isPaused());
         EXPECT_FALSE(s.pausePanel->activeSelf());
         EXPECT_FLOAT_EQ(s.world.time().timeScale(), c.scale);
         s.gm->Resume();

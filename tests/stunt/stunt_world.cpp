@@ -152,7 +152,7 @@ void StuntWorld::load() {
     manager->driveCanvas = driveCanvas;
     manager->RevivePanel = revivePanel;
     manager->ReviveBar = reviveBar;
-    manager->PausePanel = pausePanel;
+    manager->gamePause.panel = pausePanel;
     manager->waethers = records;
     managerObject->setActive(true);
 }

@@ -90,6 +90,16 @@ public:
         return add(std::move(name), member, range);
     }
 
+    // A field of a part the component holds by value (state it hands to a helper
+    // class), named in the scene file as if it were the component's own.
+    template <class C, class P, class M>
+    TypeBuilder& field(std::string name, P C::*part, M P::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        return addVia<M>(
+            std::move(name), [part, member](auto& c) -> auto& { return (c.*part).*member; },
+            std::nullopt);
+    }
+
     TypeBuilder& needsVolume() {  // see ComponentType::needsVolume
         type_.needsVolume = true;
         return *this;
@@ -129,16 +139,21 @@ public:
 private:
     template <class C, class M>
     TypeBuilder& add(std::string name, M C::*member, std::optional<FieldRange> range) {
+        return addVia<M>(std::move(name), [member](auto& c) -> auto& { return c.*member; }, range);
+    }
+    // `access` gives the field's storage in a component of type T (const or not).
+    template <class M, class Access>
+    TypeBuilder& addVia(std::string name, Access access, std::optional<FieldRange> range) {
         FieldInfo info;
         info.name = std::move(name);
         info.range = range;
         info.numeric = kNumericField<M>;
-        info.read = [member, range](Component& c, const nlohmann::json& j, FieldContext& ctx) {
+        info.read = [access, range](Component& c, const nlohmann::json& j, FieldContext& ctx) {
             if (range) checkFieldRange(j, *range, ctx);
-            FieldCodec<M>::read(static_cast<T&>(c).*member, j, ctx);
+            FieldCodec<M>::read(access(static_cast<T&>(c)), j, ctx);
         };
-        info.copy = [member](const Component& s, Component& d, const Remap& remap) {
-            FieldCodec<M>::copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member, remap);
+        info.copy = [access](const Component& s, Component& d, const Remap& remap) {
+            FieldCodec<M>::copy(access(static_cast<const T&>(s)), access(static_cast<T&>(d)), remap);
         };
         type_.fields.push_back(std::move(info));
         return *this;
