@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "vehicle/test_meshes.h"
@@ -245,6 +247,103 @@ TEST(BodyDentTest, ScatterIsBoundedReproducibleAndKeepsSeamsClosed) {
         if (!fresh) {
             EXPECT_EQ(it->second, a.vertices[i]) << "seam opened at vertex " << i;
         }
+    }
+}
+
+// A panel is a thin shell whose own middle is just under its skin: pushed towards that,
+// it could hardly move. Given the body's middle it dents as the body under it does.
+TEST(BodyDentTest, APanelDentsTowardsTheMiddleOfTheBodyItIsOn) {
+    DentSettings s;
+    Mesh bonnet;  // the nose's skin alone: the body's +Z face
+    test::addGridFace(bonnet, {-1, -0.5f, 2}, {2, 0, 0}, {0, 1, 0}, 8);
+    bonnet.recalculateNormals();
+    Mesh alone = bonnet;
+    Random rng(1);
+    dentMesh(alone, frontHit(20), s, rng);
+    Mesh onTheCar = bonnet;
+    DentImpact hit = frontHit(20);
+    hit.centre = Vec3(0);
+    dentMesh(onTheCar, hit, s, rng);
+    Mesh whole = body();
+    dentMesh(whole, frontHit(20), s, rng);
+
+    // How far in the skin at the contact went.
+    auto deepest = [](const Mesh& before, const Mesh& after) {
+        for (std::size_t i = 0; i < before.vertices.size(); ++i) {
+            if (before.vertices[i] == frontHit(0).point) return 2 - after.vertices[i].z;
+        }
+        return -1.0f;
+    };
+    EXPECT_LT(deepest(bonnet, alone), 0.01f);
+    EXPECT_NEAR(deepest(bonnet, onTheCar), deepest(body(), whole), 1e-4f);
+    EXPECT_GT(deepest(bonnet, onTheCar), 0.1f);
+}
+
+// Buckling: a crushed nose squeezes the top and sides behind it into ridges that stand
+// out from the body (seen from above or behind, where the push alone only slides them),
+// as high as the share of the travel and no higher, none at the struck face, nothing
+// pushed back out along the push, and no face turned over however hard and often the
+// car is hit.
+TEST(BodyDentTest, TheSkinBehindACrushedNoseBucklesIntoRidges) {
+    DentSettings s;
+    s.radius = 0.9f;
+    s.maxDepth = 0.3f;
+    s.depthPerSpeed = 0.02f;
+    s.buckle = 0.4f;
+    s.buckleLength = 0.4f;
+    const Mesh original = test::gridBox(kSize, 20);
+    Mesh m = original;
+    Random rng(3);
+    DentImpact hit = frontHit(30);
+    hit.point = {0, 0.5f, 2};  // the top edge of the nose
+    ASSERT_GT(dentMesh(m, hit, s, rng), 0);
+
+    float tallest = 0;
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vec3 was = original.vertices[i];
+        const Vec3 offset = m.vertices[i] - was;
+        EXPECT_LE(offset.z, 1e-6f) << i << ": pushed back out";
+        if (was.y > 0.49f) {  // the roof: it rises, by no more than its share of the travel
+            EXPECT_GE(offset.y, -1e-6f) << i;
+            EXPECT_LE(offset.y, s.buckle * s.maxDepth + 1e-5f) << i;
+            tallest = std::max(tallest, offset.y);
+            if (was.z > 1.99f) {
+                EXPECT_NEAR(offset.y, 0, 1e-5f) << i << ": the struck face";
+            }
+        }
+    }
+    EXPECT_GT(tallest, 0.5f * s.buckle * s.maxDepth) << "a ridge a player can see";
+
+    // Ridges, not a slope: along the middle of the roof the rise goes up and down again.
+    std::vector<std::pair<float, float>> crest;  // (z before, rise) on the centre line
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vec3 was = original.vertices[i];
+        if (was.y > 0.49f && std::abs(was.x) < 1e-4f && was.z > 2 - s.radius)
+            crest.emplace_back(was.z, m.vertices[i].y - was.y);
+    }
+    std::sort(crest.begin(), crest.end());
+    int turns = 0;
+    for (std::size_t i = 2; i < crest.size(); ++i) {
+        const float a = crest[i - 1].second - crest[i - 2].second;
+        const float b = crest[i].second - crest[i - 1].second;
+        if (a * b < 0) ++turns;
+    }
+    EXPECT_GE(turns, 2);
+
+    // Hit after hit: every face keeps facing the way it did.
+    for (int k = 0; k < 6; ++k) {
+        DentImpact again = hit;
+        again.point.x = -0.8f + 0.3f * static_cast<float>(k);
+        dentMesh(m, again, s, rng);
+    }
+    for (std::size_t t = 0; t + 2 < original.indices.size(); t += 3) {
+        auto normal = [&](const Mesh& mesh) {
+            const Vec3 a = mesh.vertices[mesh.indices[t]];
+            const Vec3 b = mesh.vertices[mesh.indices[t + 1]];
+            const Vec3 c = mesh.vertices[mesh.indices[t + 2]];
+            return glm::cross(b - a, c - a);
+        };
+        EXPECT_GT(glm::dot(normal(original), normal(m)), 0.0f) << "face " << t / 3 << " turned over";
     }
 }
 

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/app/log.h"
+#include "platform/render/mesh_source.h"
 #include "platform/input/input_script.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -368,6 +372,67 @@ TEST(CarControllerTest, CrashIntoAWallDentsTheNose) {
         }
     }
     EXPECT_GT(deepest, 0.02f);
+}
+
+// A body cut into parts, as a car's body shape is: the body box, and a flat lid of the
+// top (the bonnet over the nose, the boot over the tail).
+class LidSource final : public MeshSource {
+public:
+    LidSource() {
+        body_ = std::make_shared<const Mesh>(test::gridBox(test::kCarSize, 6));
+        Mesh lid;
+        test::addGridFace(lid, {-0.9f, 0, 0.6f}, {1.8f, 0, 0}, {0, 0, -1.2f}, 6);
+        lid.recalculateNormals();
+        lid_ = std::make_shared<const Mesh>(std::move(lid));
+    }
+    std::shared_ptr<const Mesh> partMesh(std::string_view part) const override {
+        if (part == "body") return body_;
+        return part == "lid" ? lid_ : nullptr;
+    }
+    Vec3 partAnchor(std::string_view) const override { return Vec3(0); }
+    std::vector<std::string> partNames() const override { return {"body", "lid"}; }
+    const Mesh* lid() const { return lid_.get(); }
+
+private:
+    std::shared_ptr<const Mesh> body_;
+    std::shared_ptr<const Mesh> lid_;
+};
+
+// The panels riding on the body dent with it where the hit reaches them, so the bonnet
+// over a crushed nose shows the crash; a panel out of reach keeps the shared mesh, and
+// one knocked off (a body of its own) is left alone.
+TEST(CarControllerTest, PanelsOnTheCarDentWithTheBody) {
+    CarRig rig;
+    rig.controller->dent.radius = 1.0f;  // the car meets the wall with a lower corner
+    auto* source = rig.car->addComponent<LidSource>();
+    rig.body->setSource(source, "body");
+    auto lid = [&](const char* name, Vec3 at) {
+        GameObject* object = rig.world.createObject(name, rig.car);
+        object->transform().setLocalPosition(at);
+        auto* filter = object->addComponent<MeshFilter>();
+        filter->setSource(source, "lid");
+        return filter;
+    };
+    const float top = test::kCarSize.y / 2;
+    MeshFilter* bonnet = lid("Bonnet", {0, top, 1.4f});
+    MeshFilter* boot = lid("Boot", {0, top, -1.4f});
+    MeshFilter* loose = lid("Loose", {0, top, 1.4f});
+    loose->gameObject().addComponent<Rigidbody>()->setKinematic(true);
+    GameObject* wall = rig.world.createObject("Wall");
+    wall->transform().setPosition({0, 1, 14});
+    wall->addComponent<BoxCollider>()->setSize({12, 3, 1});
+    rig.run(60);
+    rig.hold("Up");
+    rig.run(240);  // well into the wall
+
+    float crumpled = 0;  // how far back the bonnet's front edge went
+    for (std::size_t i = 0; i < source->lid()->vertices.size(); ++i) {
+        if (source->lid()->vertices[i].z > 0.59f)
+            crumpled = std::max(crumpled, source->lid()->vertices[i].z - bonnet->mesh().vertices[i].z);
+    }
+    EXPECT_GT(crumpled, 0.02f);
+    EXPECT_EQ(&boot->mesh(), source->lid()) << "the tail's lid, out of reach, is not copied";
+    EXPECT_EQ(&loose->mesh(), source->lid()) << "a piece knocked off is not the car's";
 }
 
 TEST(CarControllerTest, BadSetupIsReportedAndSurvived) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <tuple>
 
 #include <glm/geometric.hpp>
@@ -18,9 +19,13 @@ void DentSettings::reflect(RecordBuilder<DentSettings>& r) {
     r.field("maxDepth", &DentSettings::maxDepth, {0, 10});
     r.field("minImpactSpeed", &DentSettings::minImpactSpeed, {0, 1e4});
     r.field("scatter", &DentSettings::scatter, {0, 10});
+    r.field("buckle", &DentSettings::buckle, {0, 1});
+    r.field("buckleLength", &DentSettings::buckleLength, {0.05f, 10});
 }
 
 namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
 
 // A value that is not a finite positive number counts as none at all: a broken prefab
 // value must not fling vertices away.
@@ -41,7 +46,23 @@ struct Push {
     float radius;
     float peak;     // depth at the contact
     float scatter;  // scatter amplitude at the contact
+    float buckle;        // ridge height per metre of travel
+    float buckleLength;  // ridge to ridge, m
 };
+
+// How far the skin at `p` stands out for `depth` of travel: away from the line of the
+// push through the centre, in ridges along the push that start flat at the struck face
+// (a crushed nose is pushed in, not out). Zero on that line and for no buckle.
+Vec3 buckleOf(const Push& push, Vec3 p, float depth) {
+    if (push.buckle <= 0) return Vec3(0);
+    Vec3 fromAxis = p - push.centre;
+    fromAxis -= push.inward * glm::dot(fromAxis, push.inward);
+    float off = glm::length(fromAxis);
+    if (!(off > 1e-4f)) return Vec3(0);
+    float behind = std::max(0.0f, glm::dot(p - push.point, push.inward));
+    float ridge = 0.5f - 0.5f * std::cos(2 * kPi * behind / push.buckleLength);
+    return fromAxis / off * (push.buckle * depth * ridge);
+}
 
 // Where the vertex at `p` goes, relative to `p`; zero when it stays.
 Vec3 displacement(const Push& push, Vec3 p, Random& rng) {
@@ -54,7 +75,7 @@ Vec3 displacement(const Push& push, Vec3 p, Random& rng) {
     float fall = falloff(distance, push.radius);
     float depth = push.peak * fall;
     float amplitude = std::min(push.scatter * fall, depth);
-    Vec3 offset = push.inward * depth;
+    Vec3 offset = push.inward * depth + buckleOf(push, p, depth);
     if (amplitude > 0) {
         offset += Vec3(rng.floatInclusive(-amplitude, amplitude),
                        rng.floatInclusive(-amplitude, amplitude),
@@ -85,12 +106,15 @@ int dentMesh(Mesh& mesh, const DentImpact& impact, const DentSettings& settings,
 
     Push push;
     push.point = impact.point;
-    push.centre = (mesh.boundsMin() + mesh.boundsMax()) * 0.5f;
+    push.centre = impact.centre.value_or((mesh.boundsMin() + mesh.boundsMax()) * 0.5f);
+    if (!std::isfinite(push.centre.x + push.centre.y + push.centre.z)) return 0;
     push.inward = impact.normal / normalLength;
     if (glm::dot(push.centre - push.point, push.inward) < 0) push.inward = -push.inward;
     push.radius = radius;
     push.peak = peak;
     push.scatter = positiveOrZero(impact.randomness) * positiveOrZero(settings.scatter);
+    push.buckle = std::min(positiveOrZero(settings.buckle), 1.0f);
+    push.buckleLength = std::max(positiveOrZero(settings.buckleLength), 0.05f);
 
     // One displacement per distinct position, looked up by the position before the hit,
     // so every copy of a split vertex lands in the same place.

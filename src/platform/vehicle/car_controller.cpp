@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/app/log.h"
 #include "platform/app/random.h"
@@ -14,6 +15,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_filter.h"
 #include "platform/vehicle/tuning_range.h"
 
 namespace velmar {
@@ -257,21 +259,60 @@ void CarController::syncWheels() {
 
 // ---- dents -------------------------------------------------------------------------
 
+namespace {
+
+// Every mesh of the car's skin: the body and the panels, glass, lamps and bumpers cut
+// from the same body shape that still ride on the car (a piece knocked off has a
+// Rigidbody of its own and is left alone).
+void collectSkin(const GameObject& object, const MeshFilter& body, const Rigidbody* car,
+                 std::vector<MeshFilter*>& skin) {
+    for (MeshFilter* filter : object.getComponents<MeshFilter>()) {
+        if (filter == &body || filter->source() != body.source() || !filter->source()) continue;
+        if (object.getComponentInParent<Rigidbody>() != car) continue;
+        skin.push_back(filter);
+    }
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        collectSkin(*object.child(i), body, car, skin);
+    }
+}
+
+// Nearest distance from `p` to the mesh's bounds (0 inside them).
+float distanceToBounds(const Mesh& mesh, Vec3 p) {
+    Vec3 nearest = glm::clamp(p, mesh.boundsMin(), mesh.boundsMax());
+    return glm::length(p - nearest);
+}
+
+}  // namespace
+
+// The body dents, and every panel on it with it: a crash that caves the nose in caves
+// the bonnet and the wings over it too. Each mesh is dented in its own space, pushed
+// towards the middle of the body (not of the panel, a thin shell whose own middle is
+// just under its skin); a panel the dent does not reach keeps its shared mesh.
 void CarController::onCollisionEnter(const Collision& collision) {
     MeshFilter* mesh = body.get();
     // Checked here too so a soft bump does not take a copy of the shared mesh.
     if (!mesh || !(collision.relativeSpeed >= dent.minImpactSpeed)) return;
-    Mat4 toLocal = mesh->transform().worldToLocalMatrix();
-    DentImpact impact;
-    impact.point = Vec3(toLocal * Vec4(collision.point, 1));
-    impact.normal = Vec3(toLocal * Vec4(collision.normal, 0));
-    impact.speed = collision.relativeSpeed;
-    impact.randomness = deformationRandomness;
     if (!dentScatterSeeded_) {
         dentScatter_.seed(random().seedValue() ^ 0x64656e7473ull);  // no draw from the game's
         dentScatterSeeded_ = true;
     }
-    if (dentMesh(mesh->editableMesh(), impact, dent, dentScatter_) > 0) mesh->touch();
+    const Mesh& shape = mesh->mesh();
+    const Vec3 middle = Vec3(mesh->transform().localToWorldMatrix() *
+                             Vec4((shape.boundsMin() + shape.boundsMax()) * 0.5f, 1));
+    const float reach = std::max(dent.radius, dent.maxRadius);
+    std::vector<MeshFilter*> skin{mesh};
+    collectSkin(gameObject(), *mesh, gameObject().getComponent<Rigidbody>(), skin);
+    for (MeshFilter* part : skin) {
+        Mat4 toLocal = part->transform().worldToLocalMatrix();
+        DentImpact impact;
+        impact.point = Vec3(toLocal * Vec4(collision.point, 1));
+        impact.normal = Vec3(toLocal * Vec4(collision.normal, 0));
+        impact.speed = collision.relativeSpeed;
+        impact.randomness = deformationRandomness;
+        impact.centre = Vec3(toLocal * Vec4(middle, 1));
+        if (part != mesh && !(distanceToBounds(part->mesh(), impact.point) <= reach)) continue;
+        if (dentMesh(part->editableMesh(), impact, dent, dentScatter_) > 0) part->touch();
+    }
 }
 
 }  // namespace velmar

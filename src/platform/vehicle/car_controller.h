@@ -14,7 +14,9 @@
 // dropping onto the road.
 //
 // Dents: every collision the car takes pushes the body mesh in around the contact
-// (body_dent.h), deeper the harder the hit, scattered by deformationRandomness.
+// (body_dent.h), deeper the harder the hit, scattered by deformationRandomness, and
+// with it every panel, window and lamp cut from the same body shape that still rides
+// on the car, so a dent shows through the bonnet and doors over it.
 //
 // Scene files:
 //   "CarController": {"frontLeftWheel": {"ref": "Car/WheelFL"}, ..., "body": {"ref": "Car/Body"},
@@ -93,7 +95,7 @@ public:
     const RaycastVehicle* vehicle() const { return vehicle_.get(); }  // null before start
     const ButtonControls& buttons() const { return buttons_; }
 
-    void onCollisionEnter(const Collision& collision) override;  // dents the body
+    void onCollisionEnter(const Collision& collision) override;  // dents the body and panels
 
 protected:
     void start() override;
