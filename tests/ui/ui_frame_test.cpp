@@ -201,6 +201,20 @@ TEST_F(UiFrameTest, UiSystemKeepsTheFrameOfTheLastRenderPhase) {
     EXPECT_EQ(ui.lastFrame().find("Hud/Score", UiWidget::Text)->text, "0");
     world.runFrame(1.0 / 60);
     EXPECT_EQ(ui.lastFrame().find("Hud/Score", UiWidget::Text)->text, "120");
+
+    // Nobody drawing (a headless run): no frame is kept, a hit test still finds the
+    // button, and collecting again picks up the interface as it stands.
+    ui.setCollecting(false);
+    score->setText("340");
+    world.runFrame(1.0 / 60);
+    EXPECT_TRUE(ui.lastFrame().items.empty());
+    UiFrame now = collectUi(world, ui.screenSize());
+    const UiDrawItem* button = now.find("Menu/Play", UiWidget::Image);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(ui.hitTest(button->rect.center()), &playLabel->gameObject());  // the topmost
+    ui.setCollecting(true);
+    world.runFrame(1.0 / 60);
+    EXPECT_EQ(ui.lastFrame().find("Hud/Score", UiWidget::Text)->text, "340");
 }
 
 }  // namespace

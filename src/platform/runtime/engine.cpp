@@ -529,6 +529,7 @@ std::optional<int> Engine::openDrawing(const RunOptions& options) {
     Parts& p = *parts_;
     World& world = p.world;
     RenderSystem::of(world).setDrawing(!options.headless);
+    world.extension<UiSystem>().setCollecting(!options.headless);
     WindowSize drawSize{options.windowWidth, options.windowHeight};
     std::string error;
     if (!options.headless) {

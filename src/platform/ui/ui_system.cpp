@@ -3,8 +3,14 @@
 namespace velmar {
 
 UiSystem::UiSystem(World& world) : world_(world) {
-    hook_ =
-        world_.addHook(FramePhase::Render, [this](World& w) { last_ = collectUi(w, screenSize_); });
+    hook_ = world_.addHook(FramePhase::Render, [this](World& w) {
+        if (collecting_) last_ = collectUi(w, screenSize_);
+    });
+}
+
+void UiSystem::setCollecting(bool on) {
+    collecting_ = on;
+    if (!on) last_ = UiFrame{};
 }
 
 UiSystem::~UiSystem() {

@@ -22,6 +22,9 @@ public:
     Vec2 screenSize() const { return screenSize_; }        // pixels
     void setScreenSize(Vec2 size) { screenSize_ = size; }  // the window was resized
     const UiFrame& lastFrame() const { return last_; }     // from the last render phase
+    // Whether the render phase collects the frame at all (on by default). A headless run
+    // that nobody watches collects none: hit tests and a screenshot collect their own.
+    void setCollecting(bool on);
 
     // The object of the topmost raycast-target widget under the point, as the
     // interface stands now.
@@ -31,6 +34,7 @@ private:
     World& world_;
     int hook_ = 0;
     Vec2 screenSize_ = kDefaultScreenSize;
+    bool collecting_ = true;
     UiFrame last_;
 };
 
