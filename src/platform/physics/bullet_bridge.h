@@ -17,6 +17,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/contact_islands.h"
 #include "platform/physics/contact_receiver.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world.h"
@@ -61,6 +62,9 @@ constexpr int kMaxSubsteps = 10;
 // Bullet's own thresholds for bodies, much lower ones for a car, which may coast.
 constexpr float kBodySleepSpeed = 0.8f, kBodySleepTurn = 1.0f;
 constexpr float kCarSleepSpeed = 0.3f, kCarSleepTurn = 0.1f;
+// Faster than this (m/s) a body is on its way somewhere: what its bounds overlap is
+// put in its island at once (contact_islands.h), not only what it touches.
+constexpr float kTravelSpeed = kBodySleepSpeed;
 
 // What a Bullet collision object stands for (its user pointer): a body with its
 // compound of colliders, or one collider standing alone (static scenery, a trigger).
@@ -345,7 +349,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     std::unique_ptr<btOverlapFilterCallback> filter;
     Vec3 gravity{0, -9.81f, 0};
 
