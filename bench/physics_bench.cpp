@@ -8,8 +8,9 @@
 //         trigger and joint reports;
 //   bare  what a program on bare Bullet must do for the same simulation: the same drag,
 //         the triggers that ride on bodies moved along, the step cut into the same
-//         substeps (as many as the fastest body needs, with brakes and joint strengths
-//         for the substep's length), broken joints taken out.
+//         substeps (as many as the fastest body needs that Bullet cannot sweep or that
+//         nears a trigger, with brakes and joint strengths for the substep's length),
+//         broken joints taken out.
 // Each step of the stretch (the last second of the run-up, the impact, the wreck) runs
 // once in each world, in turns, each timed on its own. The game's behaviours are
 // switched off at the start of the stretch in both worlds (the car coasts on into the
@@ -90,11 +91,9 @@ public:
             body.setLinearVelocity(v);
             body.setAngularVelocity(a);
         }
-        float fastest = 0;  // with the drag taken off
-        for (Rigidbody::Impl* b : bodies_) fastest = std::max(fastest, b->travel());
-        const int substeps =
-            std::clamp(static_cast<int>(std::ceil(fastest / kMaxSubstepTravel - 1e-4f)), 1,
-                       kMaxSubsteps);
+        // With the drag taken off, by the layer's own rule (the fastest body that Bullet
+        // cannot sweep or that nears a trigger): a bare program must cut its steps alike.
+        const int substeps = w_.substepCount();
         const float dt = kStep / static_cast<float>(substeps);
         for (int i = 0; i < substeps; ++i) {
             for (RaycastVehicle::Impl* v : w_.vehicles) v->applyBrakes(dt);

@@ -41,6 +41,9 @@ TEST(ContinuousTest, FastBodiesNeverPassThroughThinThings) {
         {"a car-sized body of two parts at 200 km/h", {1.8f, 0.6f, 4}, true, 55.6f, false},
         {"a car-sized body of two parts at 300 km/h", {1.8f, 0.6f, 4}, true, 83.3f, false},
         {"a car-sized body at 200 km/h into a thin link", {1.8f, 0.6f, 4}, true, 55.6f, true},
+        // One convex collider: swept by Bullet rather than cut into substeps.
+        {"a block at 200 km/h into a thin link", Vec3(0.5f), false, 55.6f, true},
+        {"a small piece at 200 km/h into a thin link", Vec3(0.2f), false, 55.6f, true},
     };
     for (const FastCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -138,7 +138,8 @@ struct Rigidbody::Impl {
     Vec3 pendingAngImpulse{0};     // angular impulse, turned into a change by the inertia
     btVector3 preLinear{0, 0, 0};  // velocity going into the last step, for contact speeds
     btVector3 preAngular{0, 0, 0};
-    float reach = 0;  // bounding radius of its shape around its origin
+    float reach = 0;     // bounding radius of its shape around its origin
+    bool swept = false;  // one convex shape, which Bullet's sweep keeps from tunnelling
 
     // Kinematic motion this step (moveKinematic).
     bool kinMoving = false;
@@ -329,6 +330,7 @@ struct PhysicsWorld::Impl {
     void syncVehicle(RaycastVehicle::Impl& v);
     void beforeStep();
     int substepCount() const;  // how finely this step is cut (kMaxSubstepTravel)
+    bool mayCrossTrigger(const Rigidbody::Impl& b, float travel) const;
     void beforeSubstep(int index, int count);
     void writeBack();
     void gatherTouches();   // after each substep: what touches now
@@ -371,6 +373,7 @@ struct PhysicsWorld::Impl {
     std::vector<Collider::Impl*> stepColliders;
     std::vector<Collider::Impl*> stepAlone;  // those of them standing alone
     std::vector<HingeJoint::Impl*> stepJoints;
+    std::vector<const Collider::Impl*> stepTriggers;  // of stepAlone, the triggers in the simulation
     std::array<std::uint32_t, 32> masks{};  // per layer, the layers it collides with
     std::uint32_t usedLayers = 1;           // layers any collider was on so far
     std::uint64_t seenStructure = ~std::uint64_t(0);

@@ -104,6 +104,10 @@ void PhysicsWorld::Impl::sync() {
     if (refreshUsedLayers()) refreshLayerMasks();
     for (Rigidbody::Impl* b : stepBodies) syncBody(*b);
     for (Collider::Impl* c : stepAlone) syncAlone(*c);
+    stepTriggers.clear();
+    for (Collider::Impl* c : stepAlone) {
+        if (c->inWorld && c->sim.trigger) stepTriggers.push_back(c);
+    }
     for (HingeJoint::Impl* j : stepJoints) syncJoint(*j);
     for (RaycastVehicle::Impl* v : vehicles) syncVehicle(*v);
 }

@@ -323,11 +323,37 @@ void PhysicsWorld::step() {
     w.stepping = false;
 }
 
+// From the bodies that cannot be swept (a car, a kinematic prop pushing things) and
+// those that could cross a trigger, which a sweep does not stop at. A block or a loose
+// piece flying off a wreck is swept by Bullet on its own and does not cut the whole
+// world's step into pieces.
 int PhysicsWorld::Impl::substepCount() const {
     float fastest = 0;
-    for (const Rigidbody::Impl* b : stepBodies) fastest = std::max(fastest, b->travel());
+    for (const Rigidbody::Impl* b : stepBodies) {
+        float travel = b->travel();
+        if (travel <= fastest) continue;
+        if (!b->swept || mayCrossTrigger(*b, travel)) fastest = travel;
+    }
     int n = static_cast<int>(std::ceil(fastest / kMaxSubstepTravel - 1e-4f));
     return std::clamp(n, 1, kMaxSubsteps);
+}
+
+// Whether a trigger that notices the body lies within its reach this step (its bounds
+// grown by how far it goes).
+bool PhysicsWorld::Impl::mayCrossTrigger(const Rigidbody::Impl& b, float travel) const {
+    if (travel <= kMaxSubstepTravel || stepTriggers.empty()) return false;
+    const btBroadphaseProxy* own = b.body->getBroadphaseHandle();
+    if (!own) return false;
+    // The bounds are those of the last collision pass, up to a step behind the body.
+    const btVector3 grow(2 * travel, 2 * travel, 2 * travel);
+    const btVector3 lo = own->m_aabbMin - grow, hi = own->m_aabbMax + grow;
+    for (const Collider::Impl* t : stepTriggers) {
+        const btBroadphaseProxy* p = t->object->getBroadphaseHandle();
+        if (p && pairAllowed(b.sim, t->sim) && TestAabbAgainstAabb2(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Kinematic bodies on their way, brakes and joint strengths for the substep's length,

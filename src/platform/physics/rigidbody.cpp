@@ -117,10 +117,13 @@ void Rigidbody::Impl::applyProps() {
 // Continuous collision for every moving body: once it travels more than half its own
 // thickness in one substep, Bullet sweeps a sphere that fits inside it along the way
 // and stops it at the first thing in its path instead of letting it pass through.
-// (Bullet sweeps convex shapes only; bodies of several colliders rely on substeps.)
+// Such a body of one convex collider is `swept`: it needs no substeps of the world for
+// its speed. Bodies of several colliders, whose sphere may miss what sticks out of
+// them, rely on substeps (PhysicsWorld::Impl::substepCount).
 void Rigidbody::Impl::applyContinuous() {
     btCollisionShape* shape = body->getCollisionShape();
     reach = 0;
+    swept = false;
     if (parts.empty() || !shape) {
         body->setCcdMotionThreshold(0);
         return;
@@ -136,6 +139,7 @@ void Rigidbody::Impl::applyContinuous() {
         body->setCcdMotionThreshold(thinnest);
         body->setCcdSweptSphereRadius(thinnest * 0.8f);
     }
+    swept = !kinematic() && !compound && shape->isConvex();
 }
 
 float Rigidbody::Impl::travel() const {
