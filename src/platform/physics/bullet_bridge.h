@@ -305,6 +305,7 @@ struct PhysicsWorld::Impl {
 
     Impl(World& world, PhysicsWorld& owner);
     ~Impl();
+    static btDefaultCollisionConstructionInfo poolSizes();
 
     // Membership, called by the components.
     void addBody(Rigidbody::Impl& b);
@@ -347,7 +348,7 @@ struct PhysicsWorld::Impl {
 
     World& world;
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -63,4 +63,15 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
     m_islandManager = new (btAlignedAlloc(sizeof(ContactIslands), 16)) ContactIslands();
 }
 
+// As Bullet's, skipping sleeping bodies: their speeds are held at zero, and the pose
+// predicted here is made again before a body that wakes moves.
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 }  // namespace velmar

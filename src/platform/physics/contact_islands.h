@@ -17,11 +17,16 @@ public:
     void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
 };
 
-// Bullet's world with ContactIslands in place of its own island manager.
+// Bullet's world with ContactIslands in place of its own island manager, which
+// predicts the motion of the awake bodies only: Bullet's own goes through every body,
+// asleep or not, each substep, though a sleeping one does not move.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                   btConstraintSolver* solver, btCollisionConfiguration* config);
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
 }  // namespace velmar

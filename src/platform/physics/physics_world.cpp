@@ -128,6 +128,16 @@ btScalar RayFilter::addSingleResult(btCollisionWorld::LocalRayResult& r, bool wo
 
 // ---- the world ----------------------------------------------------------------------
 
+// Bullet lays out pools of 4096 contact manifolds and pair algorithms at start, a few
+// megabytes written through before the first frame. A level keeps a few hundred at
+// most; past the pools Bullet allocates each one on its own.
+btDefaultCollisionConstructionInfo PhysicsWorld::Impl::poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 PhysicsWorld::Impl::Impl(World& w, PhysicsWorld& o) : world(w), owner(o) {
     filter = std::make_unique<PairFilter>();
     dynamics.getPairCache()->setOverlapFilterCallback(filter.get());
