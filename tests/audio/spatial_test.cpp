@@ -163,5 +163,27 @@ TEST_F(SpatialWorld, TheListenerIsTheLiveCameraAndWithoutOneSoundsAreHeardFlat) 
     EXPECT_FLOAT_EQ(left, right);
 }
 
+// Two views of the same depth: the one further down the scene is heard from, whatever
+// order they came in, and a view that goes leaves the other.
+TEST_F(SpatialWorld, OfTwoViewsAlikeTheOneLaterInTheSceneIsHeardFrom) {
+    car->transform().setPosition({6, 0, 2});
+    engine->play();
+    GameObject* cinematic = world.createObject("Cinematic");  // the car on its left
+    cinematic->transform().setPosition({12, 0, 0});
+    cinematic->addComponent<Camera>();
+    auto [left, right] = heard();
+    EXPECT_GT(left, right);
+
+    GameObject* rig = world.createObject("Rig");  // after the cinematic view
+    view->setParent(rig, true);
+    std::tie(left, right) = heard();
+    EXPECT_GT(right, left) << "the driving camera, now the later one";
+
+    world.destroy(camera);
+    world.runFrame(1.0 / 60);  // it goes at the end of this frame
+    std::tie(left, right) = heard();
+    EXPECT_GT(left, right) << "the cinematic view, left alone";
+}
+
 }  // namespace
 }  // namespace velmar

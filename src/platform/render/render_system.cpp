@@ -104,6 +104,14 @@ void RenderSystem::track(MeshRenderer* renderer) {
 void RenderSystem::track(ParticleEffect* effect) {
     effects_.add({Handle<ParticleEffect>(effect)});
 }
+std::vector<Camera*> RenderSystem::cameras() const {
+    std::vector<Camera*> out;
+    for (std::size_t i = cameras_.first; i < cameras_.entries.size(); ++i) {
+        if (Camera* c = cameras_.entries[i].handle.get()) out.push_back(c);
+    }
+    return out;
+}
+
 void RenderSystem::untrack(const Camera* camera) {
     cameras_.remove(camera->id());
 }

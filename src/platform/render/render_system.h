@@ -48,6 +48,9 @@ public:
     void untrack(const MeshRenderer* renderer);
     void untrack(const ParticleEffect* effect);
     std::size_t trackedCount() const;  // components tracked now (tests)
+    // Every camera of the world not yet freed, active or not, in the order they were
+    // added: the world's cameras without a walk through the whole scene.
+    std::vector<Camera*> cameras() const;
 
     // The back end frames go to; null puts the null renderer back.
     void setBackend(std::shared_ptr<RenderBackend> backend);
