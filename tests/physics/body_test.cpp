@@ -24,6 +24,48 @@ TEST(RigidbodyTest, DroppedBoxComesToRestOnTheGround) {
     EXPECT_EQ(physics(world).colliderCount(), 2u);
 }
 
+// A body built to sleep at start stays where it was put (here a hand above the ground)
+// until something wakes it: a push, or a body falling onto it. Without the flag, or
+// with a speed given before it entered the simulation, it moves at once.
+TEST(RigidbodyTest, ABodyThatSleepsAtStartWaitsWhereItWasPutUntilWoken) {
+    struct Case {
+        const char* what;
+        bool sleepAtStart;
+        Vec3 speed;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"asleep at start", true, Vec3(0), true},
+        {"an ordinary body", false, Vec3(0), false},
+        {"asleep at start but thrown first", true, {2, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        ground(world);
+        GameObject* b = box(world, "Box", {0, 0.6f, 0});
+        auto* body = b->getComponent<Rigidbody>();
+        body->setSleepAtStart(c.sleepAtStart);
+        if (c.speed != Vec3(0)) body->setVelocity(c.speed);
+        steps(world, 50);
+        EXPECT_EQ(b->transform().position().y == 0.6f, c.waits);
+        EXPECT_EQ(body->isSleeping(), c.waits);
+    }
+
+    World world;
+    ground(world);
+    GameObject* waiting = box(world, "Waiting", {0, 0.6f, 0});
+    waiting->getComponent<Rigidbody>()->setSleepAtStart(true);
+    GameObject* pushed = box(world, "Pushed", {3, 0.6f, 0});
+    pushed->getComponent<Rigidbody>()->setSleepAtStart(true);
+    steps(world, 5);
+    box(world, "Falling", {0, 3, 0});
+    pushed->getComponent<Rigidbody>()->addForce({0, 0, 50}, ForceMode::Impulse);
+    steps(world, 100);
+    EXPECT_NEAR(waiting->transform().position().y, 0.5f, 0.05f);  // knocked down to the ground
+    EXPECT_GT(pushed->transform().position().z, 1.0f);
+}
+
 TEST(RigidbodyTest, PushesChangeVelocityByTheirMode) {
     struct Case {
         ForceMode mode;

@@ -276,13 +276,19 @@ void PhysicsWorld::Impl::syncBody(Rigidbody::Impl& b) {
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (!b.inWorld) {
-        if (!b.placed) {
+        bool arriving = !b.placed;
+        if (arriving) {
             b.teleport(p, q);
             b.placed = true;
         }
         dynamics.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
                               btBroadphaseProxy::AllFilter);
         b.inWorld = true;
+        if (arriving && b.owner.sleepAtStart() && !b.kinematic() && b.keepAwake == 0 &&
+            b.pendingDv == Vec3(0) && b.pendingDw == Vec3(0) && b.pendingAngImpulse == Vec3(0) &&
+            b.body->getLinearVelocity().isZero() && b.body->getAngularVelocity().isZero()) {
+            b.body->setActivationState(ISLAND_SLEEPING);
+        }
     }
     if (p == b.seenPosition && q == b.seenRotation) {
         if (b.kinematic()) b.kinPoseClock = poseClock;  // still there as of this frame

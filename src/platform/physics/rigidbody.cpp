@@ -252,6 +252,7 @@ void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
     t.field("useGravity", &Rigidbody::useGravity_);
     t.field("isKinematic", &Rigidbody::isKinematic_);
     t.field("interpolate", &Rigidbody::interpolate_);
+    t.field("sleepAtStart", &Rigidbody::sleepAtStart_);
 }
 
 void Rigidbody::onAttach() {

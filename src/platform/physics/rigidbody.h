@@ -46,6 +46,11 @@ public:
     void setKinematic(bool on);  // kinematic bodies follow their transform
     bool interpolate() const { return interpolate_; }
     void setInterpolate(bool on);  // draw between steps (renderPosition)
+    // Asleep from the moment it enters the simulation at its place (a hurdle built at
+    // rest, which then costs nothing until something touches or pushes it), instead of
+    // settling awake for a second first. Scene field "sleepAtStart".
+    bool sleepAtStart() const { return sleepAtStart_; }
+    void setSleepAtStart(bool on) { sleepAtStart_ = on; }
 
     Vec3 velocity() const;  // world units per second
     void setVelocity(Vec3 v);
@@ -80,6 +85,7 @@ private:
     bool useGravity_ = true;
     bool isKinematic_ = false;
     bool interpolate_ = false;
+    bool sleepAtStart_ = false;
     std::unique_ptr<Impl> impl_;
 };
 
