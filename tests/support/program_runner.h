@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,11 +87,9 @@ inline std::string slurpFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
-// Runs the program `args[0]` with the rest as its arguments, stdout and stderr captured
-// in files under `dir`, and waits for it. `inChild` runs in the child just before the
-// program starts (to change its environment).
-inline RunResult runProcess(std::vector<std::string> args, const std::filesystem::path& dir,
-                            const std::function<void()>& inChild = {}) {
+// One run of runProcess below.
+inline RunResult runProcessOnce(std::vector<std::string> args, const std::filesystem::path& dir,
+                                const std::function<void()>& inChild) {
     namespace fs = std::filesystem;
     fs::create_directories(dir);
     fs::path out = dir / "stdout", err = dir / "stderr";
@@ -120,6 +119,57 @@ inline RunResult runProcess(std::vector<std::string> args, const std::filesystem
         if (!parsed.is_discarded()) r.lines.push_back(std::move(parsed));
     }
     return r;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMAR_TEST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMAR_TEST_LEAK_CHECKED 1
+#endif
+#endif
+
+// Runs the program `args[0]` with the rest as its arguments, stdout and stderr captured
+// in files under `dir`, and waits for it. `inChild` runs in the child just before the
+// program starts (to change its environment).
+//
+// In a sanitizer build the leak checker stops every thread of the exiting program to scan
+// its memory, and on a busy machine its own thread-stopping tracer now and then faults
+// ("LeakSanitizer has encountered a fatal error"): the checker failed, not the program,
+// and nothing was said about leaks. Such a run is played again, up to twice, from the
+// data folder (`dir`/data) as it was before the run, so the retry starts where the first
+// try did and gets the full leak check. A real leak report or any other failure counts.
+inline RunResult runProcess(std::vector<std::string> args, const std::filesystem::path& dir,
+                            const std::function<void()>& inChild = {}) {
+#ifdef VELMAR_TEST_LEAK_CHECKED
+    namespace fs = std::filesystem;
+    // A folder the copy cannot take as it is (a FIFO or socket a test planted) is not
+    // snapshotted, and its run is not retried. Links are copied as links.
+    const fs::path data = dir / "data", before = dir / "data.before-run";
+    constexpr auto kAsIs = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+    std::error_code ec;
+    fs::remove_all(before, ec);
+    bool canRetry = !fs::exists(data, ec);
+    if (!canRetry) {
+        fs::copy(data, before, kAsIs, ec);
+        canRetry = !ec;
+    }
+    for (int retry = 0;; ++retry) {
+        RunResult r = runProcessOnce(args, dir, inChild);
+        const bool checkerFailed =
+            r.exit != 0 &&
+            r.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+        if (!checkerFailed || !canRetry || retry == 2) {
+            fs::remove_all(before, ec);
+            return r;
+        }
+        std::fprintf(stderr, "the leak checker faulted at the program's exit; running it again\n");
+        fs::remove_all(data, ec);
+        if (fs::exists(before, ec)) fs::copy(before, data, kAsIs, ec);
+    }
+#else
+    return runProcessOnce(std::move(args), dir, inChild);
+#endif
 }
 
 // A folder of the test's own under the system's temporary directory, named after the
