@@ -328,6 +328,7 @@ struct PhysicsWorld::Impl {
     void rebuildBodyShape(Rigidbody::Impl& b);
     void syncAlone(Collider::Impl& c);
     void syncJoint(HingeJoint::Impl& j);
+    void applyAngularDrag(const Rigidbody::Impl& b, float keep, btVector3& v, btVector3& w) const;
     void syncVehicle(RaycastVehicle::Impl& v);
     void beforeStep();
     int substepCount() const;  // how finely this step is cut (kMaxSubstepTravel)

@@ -395,6 +395,60 @@ void PhysicsWorld::Impl::syncVehicle(RaycastVehicle::Impl& v) {
     if (v.inWorld) v.wakeWhenDriven();
 }
 
+namespace {
+
+// What a hinged body hangs from, through its own hinges and those of the bodies it
+// hangs from: the first body held by no hinge of its own (the car a door hangs on, a
+// prop), or none for a chain hung from the world. `held` says whether the body hangs
+// on a hinge of its own at all.
+const Rigidbody::Impl* carrier(const Rigidbody::Impl& b, bool& held) {
+    held = false;
+    const Rigidbody::Impl* at = &b;
+    for (int depth = 0; depth < 64; ++depth) {  // hinges may close a loop
+        const HingeJoint::Impl* own = nullptr;
+        for (const HingeJoint::Impl* j : at->hinges) {
+            if (j->bodyA == at && j->constraint) {
+                own = j;
+                break;
+            }
+        }
+        if (!own) return at == &b ? nullptr : at;
+        held = true;
+        if (!own->bodyB) return nullptr;
+        at = own->bodyB;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Angular drag. A free body turns about its centre and only its spin slows. A body on
+// a hinge swings about the pivot, and its swing is carried as much by the speed of its
+// centre as by its spin: slowing only the spin leaves the swing's momentum to the
+// joint, which hands the spin straight back, and a chain would swing for ever. So a
+// hinged body's whole motion relative to what its hinges hang from (the world, or a
+// prop moved by the game) slows. Links of one chain slow alike and their joints stay
+// as they were. A part hanging from a moving body of the simulation (a car's door) keeps
+// the plain spin drag: how a car and its loose parts handle stays as tuned.
+void PhysicsWorld::Impl::applyAngularDrag(const Rigidbody::Impl& b, float keep, btVector3& v,
+                                          btVector3& w) const {
+    bool held = false;
+    const Rigidbody::Impl* root = carrier(b, held);
+    if (!held || (root && !root->kinematic())) {
+        w *= keep;
+        return;
+    }
+    btVector3 rootV(0, 0, 0), rootW(0, 0, 0);
+    if (root) {
+        const btRigidBody& r = *root->body;
+        rootW = r.getAngularVelocity();
+        rootV = r.getVelocityInLocalPoint(b.body->getCenterOfMassPosition() -
+                                          r.getCenterOfMassPosition());
+    }
+    v = rootV + (v - rootV) * keep;
+    w = rootW + (w - rootW) * keep;
+}
+
 void PhysicsWorld::Impl::beforeStep() {
     for (Rigidbody::Impl* b : stepBodies) {
         bool pushed =
@@ -412,7 +466,7 @@ void PhysicsWorld::Impl::beforeStep() {
         float drag = b->owner.drag();
         float angularDrag = b->owner.angularDrag();
         if (drag > 0) v *= std::max(0.0f, 1.0f - drag * kStep);
-        if (angularDrag > 0) w *= std::max(0.0f, 1.0f - angularDrag * kStep);
+        if (angularDrag > 0) applyAngularDrag(*b, std::max(0.0f, 1.0f - angularDrag * kStep), v, w);
         if (pushed) {
             v += toBt(b->pendingDv);
             w += toBt(b->pendingDw) + body.getInvInertiaTensorWorld() * toBt(b->pendingAngImpulse);
