@@ -107,6 +107,37 @@ TEST(RigidbodyTest, TorqueAndForceAtPositionSpinTheBody) {
     EXPECT_LT(rb->angularVelocity().y, -0.1f);
 }
 
+// A tall box tipped over by 30 degrees: with its weight in the middle it falls on its
+// side; with its weight at its foot it swings back up and stands (a roly-poly). Either
+// way the object's own pose is what the transform shows, not the centre of mass's.
+TEST(RigidbodyTest, CentreOfMassDecidesWhetherATippedBoxFallsOrStandsUp) {
+    struct Case {
+        Vec3 centerOfMass;
+        bool standsUp;
+    };
+    for (const Case& c : {Case{{0, 0, 0}, false}, Case{{0, -1.3f, 0}, true}}) {
+        SCOPED_TRACE(c.centerOfMass.y);
+        World world;
+        ground(world);
+        GameObject* b = box(world, "Tall", {0, 1.5f, 0}, {1, 3, 1}, 10);
+        auto* rb = b->getComponent<Rigidbody>();
+        rb->setCenterOfMass(c.centerOfMass);
+        b->transform().setRotation(glm::angleAxis(glm::radians(30.0f), Vec3(0, 0, 1)));
+        b->transform().setPosition({0.75f * std::sin(glm::radians(30.0f)), 1.5f, 0});
+        steps(world, 250);
+        float up = b->transform().up().y;
+        if (c.standsUp) {
+            EXPECT_GT(up, 0.99f);
+            EXPECT_NEAR(b->transform().position().y, 1.5f, 0.05f);  // on its foot
+        } else {
+            EXPECT_LT(up, 0.1f);
+            EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05f);  // on its side
+        }
+        Vec3 expected = b->transform().position() + b->transform().rotation() * c.centerOfMass;
+        EXPECT_LT(glm::length(rb->worldCenterOfMass() - expected), 1e-4f);
+    }
+}
+
 TEST(RigidbodyTest, DragScalesVelocityEachStep) {
     for (float drag : {1.5f, 10.0f}) {
         World world;

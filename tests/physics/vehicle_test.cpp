@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "physics/physics_test_util.h"
@@ -20,15 +22,16 @@ struct Car {
     std::unique_ptr<RaycastVehicle> vehicle;
 };
 
-Car makeCar(World& world) {
+Car makeCar(World& world, const VehicleTuning& tuning = {}, Vec3 centerOfMass = Vec3(0)) {
     Car car;
     car.object = box(world, "Car", {0, 1, 0}, {2, 0.6f, 4}, 1200);
     car.body = car.object->getComponent<Rigidbody>();
+    car.body->setCenterOfMass(centerOfMass);
     // A skirt below the wheels' mounting points: the wheel rays pass through it.
     GameObject* skirt = world.createObject("Skirt", car.object);
     skirt->transform().setLocalPosition({0, -0.35f, 0});
     skirt->addComponent<BoxCollider>()->setSize({2.2f, 0.05f, 4.2f});
-    car.vehicle = std::make_unique<RaycastVehicle>(*car.body, VehicleTuning{});
+    car.vehicle = std::make_unique<RaycastVehicle>(*car.body, tuning);
     for (float z : {1.4f, -1.4f}) {
         for (float x : {-0.9f, 0.9f}) {
             WheelSetup w;
@@ -131,6 +134,56 @@ TEST(VehicleTest, SleepsOnceDrivenAndStoppedAndWakesWhenDriven) {
     steps(world, 150);
     EXPECT_FALSE(car.body->isSleeping());
     EXPECT_GT(car.object->transform().position().z, z + 0.5f);
+}
+
+// The car's weight moved down: the Bullet body turns about another point, but the car
+// object rests where it did and the wheels hang from the same places on it.
+TEST(VehicleTest, RestsTheSameWithItsWeightLow) {
+    World level, low;
+    ground(level);
+    ground(low);
+    Car a = makeCar(level);
+    Car b = makeCar(low, {}, {0, -0.3f, 0.2f});
+    steps(level, 200);
+    steps(low, 200);
+    EXPECT_NEAR(b.object->transform().position().y, a.object->transform().position().y, 0.01f);
+    EXPECT_NEAR(b.object->transform().position().z, a.object->transform().position().z, 0.01f);
+    EXPECT_GT(b.object->transform().up().y, 0.999f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LT(glm::length(b.vehicle->wheel(i).position - a.vehicle->wheel(i).position), 0.01f)
+            << i;
+    }
+}
+
+// The same steady turn with and without anti-roll bars: the bars stand the car on its
+// springs the same at rest and keep the body much nearer level through the turn.
+TEST(VehicleTest, AntiRollBarsKeepTheBodyNearerLevelInATurn) {
+    auto lean = [](float antiRoll, float* restHeight) {
+        World world;
+        ground(world);
+        VehicleTuning tuning;
+        tuning.rollInfluence = 1;  // every bit of the tyres' pull rolls the body
+        tuning.antiRoll = antiRoll;
+        Car car = makeCar(world, tuning);
+        steps(world, 100);
+        *restHeight = car.object->transform().position().y;
+        drive(car, 3000, 0, 0);
+        steps(world, 150);
+        float most = 0;
+        drive(car, 0, 0.25f, 0);
+        for (int i = 0; i < 100; ++i) {
+            steps(world, 1);
+            Vec3 right = car.object->transform().right();
+            most = std::max(most, std::abs(std::asin(std::clamp(right.y, -1.0f, 1.0f))));
+        }
+        return glm::degrees(most);
+    };
+    float restFree = 0, restBarred = 0;
+    float free = lean(0, &restFree);
+    float barred = lean(30, &restBarred);
+    EXPECT_NEAR(restBarred, restFree, 0.005f);
+    EXPECT_GT(free, 2.0f);  // the turn really leans a car without bars
+    EXPECT_LT(barred, 0.6f * free);
 }
 
 TEST(VehicleTest, GoesInvalidWithItsChassis) {

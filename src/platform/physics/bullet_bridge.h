@@ -107,6 +107,12 @@ struct Rigidbody::Impl {
     void finishKinematic();               // at the new pose, after the step
     float travel() const;                 // metres its fastest point goes in one step
 
+    // The Bullet body's frame is the object's moved to the centre of mass (`com`, in the
+    // object's axes, as of the last shape build): these turn one pose into the other.
+    btTransform bodyPose(Vec3 position, Quat rotation) const;
+    btTransform objectPose() const;  // of the body's pose now
+    btTransform fromObject(const btTransform& inObject) const;  // object frame -> body frame
+
     Rigidbody& owner;
     PhysicsWorld::Impl* world = nullptr;
     std::unique_ptr<btRigidBody> body;
@@ -138,8 +144,9 @@ struct Rigidbody::Impl {
     Vec3 pendingAngImpulse{0};     // angular impulse, turned into a change by the inertia
     btVector3 preLinear{0, 0, 0};  // velocity going into the last step, for contact speeds
     btVector3 preAngular{0, 0, 0};
-    float reach = 0;     // bounding radius of its shape around its origin
-    bool swept = false;  // one convex shape, which Bullet's sweep keeps from tunnelling
+    float reach = 0;         // bounding radius of its shape around its origin
+    bool swept = false;      // one convex shape, which Bullet's sweep keeps from tunnelling
+    btVector3 com{0, 0, 0};  // the centre of mass in the object's frame, scaled
 
     // Kinematic motion this step (moveKinematic).
     bool kinMoving = false;
@@ -231,6 +238,28 @@ private:
     RaycastVehicle::Impl& vehicle_;
 };
 
+// Bullet's ray-cast car with an anti-roll bar on each axle: after the suspension has
+// pushed, every internal step, the more compressed wheel of an axle is pushed up and the
+// other pulled down by the difference of their compressions times the bar's rate, so the
+// body leans less in a turn and the load moves to the other axle instead.
+class AntiRollVehicle : public btRaycastVehicle {
+public:
+    AntiRollVehicle(const btVehicleTuning& tuning, btRigidBody* chassis,
+                    btVehicleRaycaster* raycaster)
+        : btRaycastVehicle(tuning, chassis, raycaster) {}
+    void updateAction(btCollisionWorld* world, btScalar step) override;
+
+    struct Axle {
+        int left = -1, right = -1;  // wheel indices; -1: that side has no wheel
+    };
+    std::array<Axle, 2> axles;  // front, rear
+    float barRate = 0;          // N per metre of compression difference
+
+private:
+    float compression(int wheel);
+    void pushWheel(int wheel, float force, btScalar step);
+};
+
 struct RaycastVehicle::Impl {
     void invalidate();  // the chassis body is going: leave the simulation for good
     void wakeWhenDriven();
@@ -243,8 +272,9 @@ struct RaycastVehicle::Impl {
     btRaycastVehicle::btVehicleTuning tuning;
     std::vector<float> brakes;  // N per wheel, as the game set them
     std::unique_ptr<ChassisRaycaster> raycaster;
-    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::unique_ptr<AntiRollVehicle> vehicle;
     float rollInfluence = 0.1f;
+    btVector3 wheelsCom{0, 0, 0};  // the chassis's centre of mass the wheels were hung for
     std::vector<WheelState> wheels;
     bool inWorld = false;
     std::size_t slot = 0;  // its place in the world's list of vehicles

@@ -226,7 +226,7 @@ void PhysicsWorld::Impl::syncColliderState(Collider::Impl& c) {
             auto it = std::find(c.body->parts.begin(), c.body->parts.end(), &c);
             if (it != c.body->parts.end()) {
                 c.body->compound->updateChildTransform(static_cast<int>(it - c.body->parts.begin()),
-                                                       offset);
+                                                       c.body->fromObject(offset));
                 // A resting body's bounds are not refreshed by the step.
                 if (c.body->inWorld) dynamics.updateSingleAabb(c.body->body.get());
             }
@@ -244,13 +244,28 @@ void PhysicsWorld::Impl::rebuildBodyShape(Rigidbody::Impl& b) {
         b.parts.push_back(c);
     }
     btCollisionShape* shape = b.body->getCollisionShape();  // the empty shape after unbuild
+    btTransform placedAt = b.objectPose();  // about the centre of mass it was built with
+    btVector3 com = toBt(b.owner.centerOfMass() * bodyObject.transform().lossyScale());
+    if (!std::isfinite(com.length2())) com.setZero();
+    if (com != b.com) {
+        b.com = com;
+        // The same object pose about the new centre (the transform stays where it is).
+        if (b.placed) {
+            btTransform t = placedAt;
+            t.setOrigin(t(com));
+            b.body->setWorldTransform(t);
+            b.body->setInterpolationWorldTransform(t);
+        }
+    }
     if (b.parts.size() == 1 && &b.parts[0]->owner.gameObject() == &bodyObject &&
-        isIdentity(b.parts[0]->offset)) {
+        isIdentity(b.parts[0]->offset) && b.com.isZero()) {
         shape = b.parts[0]->shape.get();  // one centred collider: no compound needed
     } else if (!b.parts.empty()) {
         b.compound =
             std::make_unique<btCompoundShape>(b.parts.size() > 4, static_cast<int>(b.parts.size()));
-        for (Collider::Impl* c : b.parts) b.compound->addChildShape(c->offset, c->shape.get());
+        for (Collider::Impl* c : b.parts) {
+            b.compound->addChildShape(b.fromObject(c->offset), c->shape.get());
+        }
         shape = b.compound.get();
     }
     b.body->setCollisionShape(shape);
@@ -326,7 +341,7 @@ void PhysicsWorld::Impl::syncAlone(Collider::Impl& c) {
     }
     btTransform pose;
     if (c.body) {
-        pose = c.body->body->getWorldTransform() * offsetOf(c, c.body->owner.gameObject());
+        pose = c.body->objectPose() * offsetOf(c, c.body->owner.gameObject());
     } else {
         Transform& t = c.owner.transform();
         Vec3 p = t.position();
@@ -384,6 +399,13 @@ void PhysicsWorld::Impl::syncJoint(HingeJoint::Impl& j) {
 
 void PhysicsWorld::Impl::syncVehicle(RaycastVehicle::Impl& v) {
     if (!v.chassis || !v.vehicle) return;
+    // The wheels hang from the chassis frame, which moved with the centre of mass.
+    if (v.chassis->com != v.wheelsCom) {
+        for (int i = 0; i < v.vehicle->getNumWheels(); ++i) {
+            v.vehicle->getWheelInfo(i).m_chassisConnectionPointCS -= v.chassis->com - v.wheelsCom;
+        }
+        v.wheelsCom = v.chassis->com;
+    }
     bool want = v.chassis->inWorld;
     if (want && !v.inWorld) {
         dynamics.addAction(v.vehicle.get());
@@ -493,7 +515,7 @@ void PhysicsWorld::Impl::writeBack() {
             continue;
         }
         b->wrote = true;
-        const btTransform& pose = b->body->getWorldTransform();
+        btTransform pose = b->objectPose();
         Vec3 p = fromBt(pose.getOrigin());
         Quat q = fromBt(pose.getRotation());
         Transform& t = b->owner.transform();

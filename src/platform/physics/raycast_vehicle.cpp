@@ -39,6 +39,36 @@ void* ChassisRaycaster::castRay(const btVector3& from, const btVector3& to,
     return const_cast<btCollisionObject*>(ray.m_collisionObject);
 }
 
+// How far a wheel's spring is pressed in (m); a wheel in the air is fully out.
+float AntiRollVehicle::compression(int wheel) {
+    const btWheelInfo& w = getWheelInfo(wheel);
+    if (!w.m_raycastInfo.m_isInContact) return 0;
+    return std::max(0.0f, w.m_suspensionRestLength1 - w.m_raycastInfo.m_suspensionLength);
+}
+
+// Along the chassis's up, at the wheel's contact with the ground; only a wheel on the
+// ground has something to push against.
+void AntiRollVehicle::pushWheel(int wheel, float force, btScalar step) {
+    const btWheelInfo& w = getWheelInfo(wheel);
+    if (!w.m_raycastInfo.m_isInContact) return;
+    btRigidBody* chassis = getRigidBody();
+    btVector3 up = chassis->getWorldTransform().getBasis().getColumn(1);
+    btVector3 at = w.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
+    chassis->applyImpulse(up * (force * step), at);
+}
+
+void AntiRollVehicle::updateAction(btCollisionWorld* world, btScalar step) {
+    btRaycastVehicle::updateAction(world, step);
+    if (!(barRate > 0)) return;
+    for (const Axle& axle : axles) {
+        if (axle.left < 0 || axle.right < 0) continue;
+        float force = (compression(axle.left) - compression(axle.right)) * barRate;
+        if (force == 0) continue;
+        pushWheel(axle.left, force, step);
+        pushWheel(axle.right, -force, step);
+    }
+}
+
 void RaycastVehicle::Impl::invalidate() {
     if (vehicle && inWorld && world) world->dynamics.removeAction(vehicle.get());
     inWorld = false;
@@ -117,7 +147,9 @@ RaycastVehicle::RaycastVehicle(Rigidbody& chassis, const VehicleTuning& tuning)
     v.tuning.m_maxSuspensionForce = std::max(6000.0f, body->safeMass() * 9.81f * 2.0f);
     v.rollInfluence = tuning.rollInfluence;
     v.raycaster = std::make_unique<ChassisRaycaster>(v);
-    v.vehicle = std::make_unique<btRaycastVehicle>(v.tuning, body->body.get(), v.raycaster.get());
+    v.vehicle = std::make_unique<AntiRollVehicle>(v.tuning, body->body.get(), v.raycaster.get());
+    v.vehicle->barRate = std::max(0.0f, tuning.antiRoll) * body->safeMass();
+    v.wheelsCom = body->com;
     v.vehicle->setCoordinateSystem(0, 1, 2);
     // Until it is first driven (by this vehicle or one built on it before, as after a
     // lost wheel) the car stays awake, settling on its springs at the start
@@ -154,11 +186,17 @@ int RaycastVehicle::addWheel(const WheelSetup& setup) {
         log::error("vehicle: a wheel was added to a vehicle without a chassis; ignored");
         return -1;
     }
+    // The connection point is given in the car object's frame; Bullet's chassis frame
+    // sits at the centre of mass.
     btWheelInfo& w =
-        v.vehicle->addWheel(toBt(setup.connectionPoint), kWheelDown, kWheelAxle,
+        v.vehicle->addWheel(toBt(setup.connectionPoint) - v.wheelsCom, kWheelDown, kWheelAxle,
                             setup.suspensionRestLength, setup.radius, v.tuning, setup.front);
     w.m_rollInfluence = v.rollInfluence;
     int index = v.vehicle->getNumWheels() - 1;
+    // The first wheel on each side of each axle carries its bar (left: -X).
+    AntiRollVehicle::Axle& axle = v.vehicle->axles[setup.front ? 0 : 1];
+    int& side = setup.connectionPoint.x < 0 ? axle.left : axle.right;
+    if (side < 0) side = index;
     v.vehicle->updateWheelTransform(index, false);
     WheelState s;
     s.position = fromBt(w.m_worldTransform.getOrigin());

@@ -22,6 +22,9 @@ struct VehicleTuning {
     float maxSuspensionTravel = 0.5f;  // world units
     float frictionSlip = 10.5f;        // tyre grip
     float rollInfluence = 0.1f;        // 0 = no roll, 1 = full
+    // The anti-roll bar of each axle, per unit of chassis mass like the springs: N per
+    // metre of difference between its left and right compressions, per kg (0: none).
+    float antiRoll = 0;
 };
 
 struct WheelSetup {

@@ -154,9 +154,28 @@ float Rigidbody::Impl::travel() const {
            kStep;
 }
 
+btTransform Rigidbody::Impl::bodyPose(Vec3 position, Quat rotation) const {
+    btTransform t = toBt(position, rotation);
+    if (!com.isZero()) t.setOrigin(t(com));
+    return t;
+}
+
+btTransform Rigidbody::Impl::objectPose() const {
+    btTransform t = body->getWorldTransform();
+    if (!com.isZero()) t.setOrigin(t(-com));
+    return t;
+}
+
+btTransform Rigidbody::Impl::fromObject(const btTransform& inObject) const {
+    if (com.isZero()) return inObject;
+    btTransform t = inObject;
+    t.setOrigin(t.getOrigin() - com);
+    return t;
+}
+
 void Rigidbody::Impl::moveKinematic(Vec3 position, Quat rotation, double poseClock) {
     btTransform from = body->getWorldTransform();
-    btTransform to = toBt(position, rotation);
+    btTransform to = bodyPose(position, rotation);
     // The time the game took to move it: the frames between the two poses, or a step
     // when it was moved within one frame (from a fixed step, or with no frame clock).
     double took = poseClock - kinPoseClock;
@@ -213,7 +232,7 @@ void Rigidbody::Impl::setActivation() {
 }
 
 void Rigidbody::Impl::teleport(Vec3 position, Quat rotation) {
-    btTransform t = toBt(position, rotation);
+    btTransform t = bodyPose(position, rotation);
     body->setWorldTransform(t);
     body->setInterpolationWorldTransform(t);
     if (inWorld && world) world->dynamics.updateSingleAabb(body.get());
@@ -253,6 +272,7 @@ void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
     t.field("isKinematic", &Rigidbody::isKinematic_);
     t.field("interpolate", &Rigidbody::interpolate_);
     t.field("sleepAtStart", &Rigidbody::sleepAtStart_);
+    t.field("centerOfMass", &Rigidbody::centerOfMass_, {-1e4, 1e4});
 }
 
 void Rigidbody::onAttach() {
@@ -272,6 +292,14 @@ void Rigidbody::setMass(float mass) {
     if (!validAmount(mass, "mass", *this, true)) return;
     mass_ = mass;
     impl_->propsDirty = true;
+}
+
+void Rigidbody::setCenterOfMass(Vec3 local) {
+    if (!finite(local))
+        return log::error("rigid body on '" + gameObject().path() +
+                          "': centre of mass is not finite");
+    centerOfMass_ = local;
+    impl_->shapeDirty = true;
 }
 
 void Rigidbody::setDrag(float drag) {
@@ -330,9 +358,8 @@ Vec3 Rigidbody::pointVelocity(Vec3 worldPoint) const {
     return velocity() + glm::cross(angularVelocity(), worldPoint - worldCenterOfMass());
 }
 
-// The body's frame is its object's: the centre of mass sits at the object's origin.
 Vec3 Rigidbody::worldCenterOfMass() const {
-    return transform().position();
+    return transform().position() + transform().rotation() * fromBt(impl_->com);
 }
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {

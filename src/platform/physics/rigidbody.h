@@ -5,6 +5,11 @@
 // body's pose is written to the transform; a transform moved by the game between steps
 // moves the body there before the next step (a teleport, velocity kept).
 //
+// The centre of mass sits at the object's origin unless `centerOfMass` moves it (in the
+// object's own axes, stretched by its scale): a car whose weight sits low rolls less
+// than its box would. The body then turns about that point; the object's pose is still
+// the object's.
+//
 // Linear drag has the usual game-engine meaning: every step the velocity is scaled by
 // max(0, 1 - drag * dt), so drag 10 at 50 steps a second stops a body within a few
 // steps and drag 0.05 barely touches it.
@@ -32,7 +37,7 @@ public:
     Rigidbody();
     ~Rigidbody() override;
     static void reflect(TypeBuilder<Rigidbody>& t);  // mass, drag, angularDrag, useGravity,
-                                                     // isKinematic, interpolate
+                                                     // isKinematic, interpolate, centerOfMass
 
     float mass() const { return mass_; }
     void setMass(float mass);  // kg, > 0
@@ -51,6 +56,8 @@ public:
     // settling awake for a second first. Scene field "sleepAtStart".
     bool sleepAtStart() const { return sleepAtStart_; }
     void setSleepAtStart(bool on) { sleepAtStart_ = on; }
+    Vec3 centerOfMass() const { return centerOfMass_; }  // in the object's axes
+    void setCenterOfMass(Vec3 local);  // the body is rebuilt about it before the next step
 
     Vec3 velocity() const;  // world units per second
     void setVelocity(Vec3 v);
@@ -86,6 +93,7 @@ private:
     bool isKinematic_ = false;
     bool interpolate_ = false;
     bool sleepAtStart_ = false;
+    Vec3 centerOfMass_{0};
     std::unique_ptr<Impl> impl_;
 };
 

@@ -32,6 +32,7 @@ constexpr TuningRange<CarController> kRanges[] = {
     {"suspensionTravel", &CarController::suspensionTravel, 0.01f, 5},
     {"tyreGrip", &CarController::tyreGrip, 0, kNoTuningLimit},
     {"rollInfluence", &CarController::rollInfluence, 0, 1},
+    {"antiRoll", &CarController::antiRoll, 0, kNoTuningLimit},
     {"engineForce", &CarController::engineForce, 0, kNoTuningLimit},
     {"brakeForce", &CarController::brakeForce, 0, kNoTuningLimit},
     {"handbrakeForce", &CarController::handbrakeForce, 0, kNoTuningLimit},
@@ -150,6 +151,7 @@ void CarController::rebuildVehicle() {
     tuning.maxSuspensionTravel = suspensionTravel;
     tuning.frictionSlip = tyreGrip;
     tuning.rollInfluence = rollInfluence;
+    tuning.antiRoll = antiRoll;
     vehicle_ = std::make_unique<RaycastVehicle>(*chassis, tuning);
     for (Wheel& w : wheels_) {
         if (w.index >= 0) w.index = vehicle_->addWheel(w.setup);

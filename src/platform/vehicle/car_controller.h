@@ -65,6 +65,9 @@ public:
     float suspensionTravel = 0.5f;       // m, the furthest the spring compresses
     float tyreGrip = 10.5f;              // friction slip: how hard a tyre holds before it slides
     float rollInfluence = 0.1f;          // 0..1, how much cornering rolls the body (0: none)
+    // Each axle's anti-roll bar, per kg of the car's mass like the springs: N per metre
+    // of difference between the axle's left and right compressions (0: no bar).
+    float antiRoll = 0;
 
     // --- Engine, brakes and steering (read every physics step).
     float engineForce = 4000;     // N, in total, shared by the driven wheels
