@@ -38,7 +38,8 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(materials().loadFile(std::string(VELMAR_CONTENT_DIR) + "/materials.json"),
                   std::nullopt);
-        ASSERT_EQ(audioClips().load(std::string(VELMAR_CONTENT_DIR) + "/sounds.json"), std::nullopt);
+        ASSERT_EQ(audioClips().load(std::string(VELMAR_CONTENT_DIR) + "/sounds.json"),
+                  std::nullopt);
         registerPlatformComponents(ComponentRegistry::global());
         VelmarGame::registerCrashComponents(ComponentRegistry::global());
     }

@@ -52,7 +52,8 @@ void HingeJoint::Impl::build(Rigidbody::Impl& a, Rigidbody::Impl* b) {
     btVector3 z = toBt(axis), x, y;
     btPlaneSpace1(z, x, y);
     btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
-    btTransform frameA = a.fromObject(btTransform(basis, toBt(owner.anchor_ * owner.transform().lossyScale())));
+    btTransform frameA =
+        a.fromObject(btTransform(basis, toBt(owner.anchor_ * owner.transform().lossyScale())));
     if (b) {
         btTransform frameB =
             b->body->getWorldTransform().inverse() * a.body->getWorldTransform() * frameA;
