@@ -29,6 +29,7 @@
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/physics/contact_receiver.h"
 #include "platform/render/material_library.h"
 #include "platform/render/render_system.h"
 #include "platform/runtime/component_types.h"
@@ -48,6 +49,20 @@ constexpr int kRate = 44100;
 constexpr std::size_t kFrameSamples = kRate / 60;  // 735 stereo frames a game frame
 
 const fs::path kContent = VELMAR_CONTENT_DIR;
+
+// Rides on the car and notes every touch it takes: when (game and loop seconds) and how
+// hard.
+class TouchLog : public Behaviour, public ContactReceiver {
+public:
+    struct Touch {
+        double game, loop;
+        float speed;
+    };
+    std::vector<Touch> touches;
+    void onCollisionEnter(const Collision& c) override {
+        touches.push_back({time().gameTime(), time().realTime(), c.relativeSpeed});
+    }
+};
 
 class CrashSound : public ::testing::Test {
 protected:
@@ -198,11 +213,16 @@ TEST_F(CrashSound, EveryLevelsHurdleIsHeardOnTheFrameOfTheHit) {
     }
 }
 
-// The wreck rolls on after the hit, touching the road and the barrier's pieces again
-// and again at nearly the speed it still slides at; it is heard as one crash, with the
-// rest of the roll left to the body's scrape.
+// The wreck rolls on after the hit, touching the road and the hurdle again and again at
+// nearly the speed it still slides at (on the fan level, the arms keep striking it); the
+// roll is heard as one crash, the rest left to the body's scrape.
+// A crash sounds again only for a hit after a quiet moment (no touch for the cooldown)
+// or one harder than the last crash heard in the run of touches it belongs to.
 TEST_F(CrashSound, ARollingWreckIsHeardAsOneCrash) {
-    load(2);
+    load(6);
+    ASSERT_NE(player(), nullptr);
+    auto* log = player()->gameObject().addComponent<TouchLog>();
+    const double quiet = player()->delayCrashSound;
     const double impact = driveIntoTheHurdle(16, false);
     ASSERT_GT(impact, 5) << "the car never hit the hurdle";
     auto& audio = dynamic_cast<NullAudio&>(world_.extension<AudioSystem>().backend());
@@ -214,8 +234,37 @@ TEST_F(CrashSound, ARollingWreckIsHeardAsOneCrash) {
     }
     ASSERT_FALSE(crashes.empty()) << "the hit is heard";
     EXPECT_NEAR(crashes.front(), impact, 0.05);
-    EXPECT_EQ(crashes.size(), 1u) << "the roll after the hit booms again, e.g. at "
-                                  << (crashes.size() > 1 ? crashes[1] - impact : 0) << " s";
+    const auto& touches = log->touches;
+    // The touch that sounded the crash heard at `loop` (the last one by that frame).
+    auto soundedAt = [&](double loop) {
+        auto it = std::find_if(touches.rbegin(), touches.rend(),
+                               [&](const TouchLog::Touch& t) { return t.loop <= loop + 1e-6; });
+        return it == touches.rend() ? nullptr : &*it;
+    };
+    std::size_t afterTheHit = 0;
+    for (const auto& t : touches) afterTheHit += t.loop > impact + kFrame && t.loop < impact + 5;
+    EXPECT_GT(afterTheHit, crashes.size()) << "the wreck's touches were not left to the scrape";
+    for (std::size_t i = 1; i < crashes.size(); ++i) {
+        SCOPED_TRACE(testing::Message()
+                     << "the crash " << crashes[i] - impact << " s after the hit");
+        const TouchLog::Touch* sounded = soundedAt(crashes[i]);
+        const TouchLog::Touch* heard = soundedAt(crashes[i - 1]);
+        ASSERT_TRUE(sounded && heard);
+        // The run it belongs to reaches back over touches each within the cooldown of
+        // the next; a crash heard in that run must have been softer.
+        bool inRun = false, heardInRun = false;
+        double reach = sounded->game;
+        for (auto t = touches.rbegin(); t != touches.rend(); ++t) {
+            if (t->game >= sounded->game - 1e-6) continue;
+            if (reach - t->game > quiet + 1e-3) break;
+            inRun = true;
+            heardInRun = heardInRun || &*t == heard;
+            reach = t->game;
+        }
+        if (inRun && heardInRun) {
+            EXPECT_GT(sounded->speed, heard->speed) << "the roll booms again";
+        }
+    }
 }
 
 // A headless run mixes nothing, so it must not spend its start, or its attempt, making
