@@ -133,7 +133,7 @@ TEST_P(CarHandling, FullLockSwervesAtRouteSpeedKeepItOnItsWheels) {
 // onto its roof or flank; at a gentle speed it rocks and comes down on its wheels.
 TEST_P(CarHandling, OneSideUpARampEdgeRollsItWhenHitHardOnly) {
     struct Case {
-        float speed;  // m/s, held through the ramp
+        float speed;  // m/s the car comes at the ramp with
         bool rolls;
     };
     for (const Case& c : {Case{kRouteSpeed, true}, Case{8, false}}) {
