@@ -118,7 +118,7 @@ TEST_F(FreePlayTest, WreckShowsTheBrokenGlassThenTheReviveScreenThreeSecondsLate
     }
     const nlohmann::json* car = find(*full.tree(), "Cars/Coupe");
     ASSERT_NE(car, nullptr);
-    EXPECT_LT((*car)["position"][0].get<double>(), -60) << "the car left the avenue westwards";
+    EXPECT_LT((*car)["position"][0].get<double>(), -340) << "the car is not at the west fence";
 
     // The same drive stopped just before and just after the 3 s of broken glass.
     RunResult waiting = inFreeMode(*this, 1, "level1_wreck.input", wrecks[0] + 2.9);
