@@ -34,21 +34,27 @@ std::string focusAway(double t) {
            std::to_string(t + 0.2) + R"(, "focus": true})" + "\n";
 }
 
-// `route` with `extra` (lines at `t`) placed where its time comes: a script runs in
-// time order.
-std::string insertAt(const std::string& route, double t, const std::string& extra) {
+// `route` with the lines of `extra` (in time order) each placed where its time comes: a
+// script runs in time order, and the extra lines may span later lines of the route.
+std::string mergeByTime(const std::string& route, const std::string& extra) {
+    const auto timeOf = [](const std::string& line) {
+        const auto parsed = nlohmann::json::parse(line, nullptr, false);
+        return parsed.is_object() && parsed.contains("t") ? parsed["t"].get<double>() : -1.0;
+    };
+    std::vector<std::string> pending;
+    std::istringstream extraLines(extra);
+    for (std::string line; std::getline(extraLines, line);) pending.push_back(line);
+    std::size_t next = 0;
     std::istringstream in(route);
     std::string out;
-    bool placed = false;
     for (std::string line; std::getline(in, line);) {
-        const auto parsed = nlohmann::json::parse(line, nullptr, false);
-        if (!placed && parsed.is_object() && parsed["t"].get<double>() > t) {
-            out += extra;
-            placed = true;
-        }
+        const double t = timeOf(line);  // comments (no time) stay where they are
+        while (t >= 0 && next < pending.size() && timeOf(pending[next]) < t)
+            out += pending[next++] + "\n";
         out += line + "\n";
     }
-    return placed ? out : out + extra;
+    while (next < pending.size()) out += pending[next++] + "\n";
+    return out;
 }
 
 // The time scale's changes while the run played (the program's exit, which unloads the
@@ -130,9 +136,8 @@ TEST_F(FreeRidePause, AWreckedCarCannotBePaused) {
             wreckedAt = l["t"].get<double>();
     ASSERT_GT(wreckedAt, 0) << "the route no longer wrecks the car";
 
-    RunResult r = ride(
-        insertAt(route, wreckedAt + 1, tap(wreckedAt + 1, "Escape") + focusAway(wreckedAt + 2)),
-        wreckedAt + 4, 1);
+    RunResult r = ride(mergeByTime(route, tap(wreckedAt + 1, "Escape") + focusAway(wreckedAt + 2)),
+                       wreckedAt + 4, 1);
     EXPECT_EQ(timeScales(r, wreckedAt + 4), std::vector<double>{});
     EXPECT_FALSE(activeSelf(r, "PauseCanvas/PausePanel"));
     EXPECT_TRUE(activeSelf(r, "ReviveCanvas/RevivePanel"));
