@@ -99,8 +99,9 @@ std::vector<double> logTimes(const RunResult& r, const std::string& text) {
 
 const std::string kWrecked = "Free mode: the car is wrecked";
 
-// The crates tear a door off, the fence at full speed loosens the rest, and the car
-// rams the fence again and again until no panel is left and the next blow wrecks it.
+// The crates tear a door off, the fence at full speed loosens or tears off the rest, and
+// the car rams the fence as often as it takes until no panel is left and the next blow
+// wrecks it.
 TEST_F(FreePlayTest, WreckShowsTheBrokenGlassThenTheReviveScreenThreeSecondsLater) {
     RunResult full = inFreeMode(*this, 1, "level1_wreck.input", 95);
     const std::vector<double> wrecks = logTimes(full, kWrecked);
