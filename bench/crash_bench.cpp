@@ -122,7 +122,7 @@ BENCHMARK(BM_CrashImpact)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_FreeModeFrame(benchmark::State& state) {
-    constexpr double kPlayed = 90;  // the whole route: the wreck comes after about a minute
+    constexpr double kPlayed = 90;  // the whole route: the drive, the wreck and the still wreck
     std::vector<double> micros;
     for (auto _ : state) {
         CrashSession drive("FreeMode", std::string(VELMAR_FREE_ROUTES_DIR) + "/level1_wreck.input",
