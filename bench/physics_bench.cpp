@@ -87,7 +87,8 @@ public:
             float drag = b->owner.drag(), angularDrag = b->owner.angularDrag();
             btVector3 v = body.getLinearVelocity(), a = body.getAngularVelocity();
             if (drag > 0) v *= std::max(0.0f, 1.0f - drag * kStep);
-            if (angularDrag > 0) a *= std::max(0.0f, 1.0f - angularDrag * kStep);
+            // A hinged body's swing slows about its pivot, as the layer slows it.
+            if (angularDrag > 0) w_.applyAngularDrag(*b, std::max(0.0f, 1.0f - angularDrag * kStep), v, a);
             body.setLinearVelocity(v);
             body.setAngularVelocity(a);
         }
