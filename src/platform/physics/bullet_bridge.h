@@ -59,9 +59,12 @@ constexpr float kStep = 0.02f;  // seconds of game time per physics step
 constexpr float kMaxSubstepTravel = 0.2f;
 constexpr int kMaxSubsteps = 10;
 // Below these speeds (m/s, rad/s) for a while a body counts as at rest and sleeps:
-// Bullet's own thresholds for bodies, much lower ones for a car, which may coast.
+// Bullet's own thresholds for bodies, much lower ones for a car, which may coast. A
+// still wreck on its side or under a pile jitters at about 0.1 rad/s on its springs and
+// contacts, so the car's turn threshold sits above that, or the wreck and everything
+// resting on it would stay awake to the end of the attempt.
 constexpr float kBodySleepSpeed = 0.8f, kBodySleepTurn = 1.0f;
-constexpr float kCarSleepSpeed = 0.3f, kCarSleepTurn = 0.1f;
+constexpr float kCarSleepSpeed = 0.3f, kCarSleepTurn = 0.3f;
 // Faster than this (m/s) a body is on its way somewhere: what its bounds overlap is
 // put in its island at once (contact_islands.h), not only what it touches.
 constexpr float kTravelSpeed = kBodySleepSpeed;
