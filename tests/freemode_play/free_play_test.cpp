@@ -20,18 +20,6 @@ using test::RunResult;
 
 const fs::path kInputs = fs::path(VELMAR_SOURCE_DIR) / "tests" / "freemode_play" / "inputs";
 
-// The object at `path` in a --dump-tree object, or null.
-const nlohmann::json* find(const nlohmann::json& node, const std::string& path) {
-    const char* list = node.contains("objects") ? "objects" : "children";
-    if (!node.contains(list)) return nullptr;
-    for (const auto& child : node[list]) {
-        if (child.value("path", "") == path) return &child;
-        const std::string prefix = child.value("path", "") + "/";
-        if (path.compare(0, prefix.size(), prefix) == 0) return find(child, path);
-    }
-    return nullptr;
-}
-
 class FreePlayTest : public ::testing::Test {
 protected:
     void SetUp() override { dir_ = test::freshTestFolder("velmar-free-play"); }
@@ -56,13 +44,13 @@ protected:
     // Whether the object at `path` is active itself; fails the test when it is missing.
     static bool active(const RunResult& r, const std::string& path) {
         const nlohmann::json* tree = r.tree();
-        const nlohmann::json* o = tree ? find(*tree, path) : nullptr;
+        const nlohmann::json* o = tree ? RunResult::objectBelow(*tree, path) : nullptr;
         EXPECT_NE(o, nullptr) << "no " << path << " in the tree";
         return o && (*o)["activeSelf"].get<bool>();
     }
     static bool present(const RunResult& r, const std::string& path) {
         const nlohmann::json* tree = r.tree();
-        return tree && find(*tree, path);
+        return tree && RunResult::objectBelow(*tree, path);
     }
 
     fs::path dir_;
@@ -117,7 +105,7 @@ TEST_F(FreePlayTest, WreckShowsTheBrokenGlassThenTheReviveScreenThreeSecondsLate
         EXPECT_FALSE(present(full, std::string("Cars/Coupe/") + panel)) << panel << " still on the car";
         EXPECT_TRUE(present(full, panel)) << panel << " lies in the world";
     }
-    const nlohmann::json* car = find(*full.tree(), "Cars/Coupe");
+    const nlohmann::json* car = full.object("Cars/Coupe");
     ASSERT_NE(car, nullptr);
     EXPECT_LT((*car)["position"][0].get<double>(), -340) << "the car is not at the west fence";
 
